@@ -1,0 +1,31 @@
+# Unit tests (GoogleTest through CTest) and benchmarks (Google Benchmark).
+
+enable_testing()
+include(GoogleTest)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+
+# What every test program shares: a main that starts the framework, and the
+# allocation counter that audio-thread tests arm.
+add_library(drovane_test_support INTERFACE)
+target_sources(drovane_test_support INTERFACE
+    "${PROJECT_SOURCE_DIR}/tests/support/AllocationCounter.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp")
+target_include_directories(drovane_test_support INTERFACE "${PROJECT_SOURCE_DIR}")
+
+# drovane_add_test(<name> PLUGIN <plugin target> SOURCES ...)
+function(drovane_add_test name)
+    cmake_parse_arguments(ARG "" "PLUGIN" "SOURCES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    drovane_link_plugin_code(${name} ${ARG_PLUGIN})
+    target_link_libraries(${name} PRIVATE drovane_test_support GTest::gtest GTest::gmock)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600)
+endfunction()
+
+# drovane_add_benchmark(<name> PLUGIN <plugin target> SOURCES ...)
+function(drovane_add_benchmark name)
+    cmake_parse_arguments(ARG "" "PLUGIN" "SOURCES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    drovane_link_plugin_code(${name} ${ARG_PLUGIN})
+    target_link_libraries(${name} PRIVATE benchmark::benchmark)
+endfunction()

@@ -1,0 +1,27 @@
+# Language level, warnings and the compiler cache shared by every target.
+
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
+endif()
+
+# ccache keyed on paths relative to the source tree, so separate build folders
+# and fresh clones elsewhere share one cache.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    set(launcher "${CMAKE_COMMAND};-E;env;CCACHE_BASEDIR=${CMAKE_SOURCE_DIR};CCACHE_NOHASHDIR=1;${CCACHE_PROGRAM}")
+    set(CMAKE_C_COMPILER_LAUNCHER "${launcher}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${launcher}")
+endif()
+
+# Sanitizer builds: -DDROVANE_SANITIZER=thread|address
+set(DROVANE_SANITIZER "" CACHE STRING "Sanitizer for this build folder (thread, address or empty)")
+if(DROVANE_SANITIZER)
+    add_compile_options(-fsanitize=${DROVANE_SANITIZER} -fno-omit-frame-pointer -g)
+    add_link_options(-fsanitize=${DROVANE_SANITIZER})
+endif()

@@ -1,0 +1,120 @@
+#include "PluginProcessor.h"
+#include "PitchGrid.h"
+
+#include <random>
+
+namespace
+{
+// Seed state for the engine's seed generator: one read of the system's random device.
+std::uint32_t freshSeedState()
+{
+    std::random_device device ("/dev/urandom");
+    const auto state = (static_cast<std::uint32_t> (device()) & 0x7FFFFFFFu) + 0x9E3779B9u;
+    return state != 0 ? state : 1u;
+}
+} // namespace
+
+DrovaneV2Processor::DrovaneV2Processor()
+    : juce::AudioProcessor (BusesProperties()),
+      parameters (*this, nullptr, "DrovaneV2", createParameters())
+{
+    for (auto& value : publishedModulatorValues)
+        value.store (-1);
+    for (auto& velocity : publishedVelocities)
+        velocity.store (0);
+
+    engine.seedRandom = freshSeedState();
+
+    for (size_t i = 0; i < parameterValues.size(); ++i)
+        parameterValues[i] = parameters.getRawParameterValue (ids[i]);
+
+    for (int modulator = 0; modulator < numModulators; ++modulator)
+        for (int field = 0; field < numModulatorFields; ++field)
+            modulatorValues[(size_t) modulator][(size_t) field] = parameters.getRawParameterValue (lfoId (modulator, field));
+
+    rootParameter = parameters.getParameter ("root");
+    parameters.addParameterListener ("root", this);
+
+    for (int key = 0; key < numKeys; ++key)
+    {
+        keyParameters[(size_t) key] = parameters.getParameter (keyIds[key]);
+        parameters.addParameterListener (keyIds[key], this);
+    }
+
+    for (int root = 0; root < numKeys; ++root)
+        rootMaps[(size_t) root].selected.store (drovanev2::scaleMask (root, 48, 83, drovanev2::majorPentatonic));
+
+    startTimerHz (30);
+}
+
+DrovaneV2Processor::~DrovaneV2Processor()
+{
+    stopTimer();
+    parameters.removeParameterListener ("root", this);
+    for (auto* id : keyIds)
+        parameters.removeParameterListener (id, this);
+}
+
+//==============================================================================
+const juce::String DrovaneV2Processor::getName() const { return "Ostrevo"; }
+double DrovaneV2Processor::getTailLengthSeconds() const { return 0.0; }
+bool DrovaneV2Processor::acceptsMidi() const { return true; }
+bool DrovaneV2Processor::producesMidi() const { return true; }
+bool DrovaneV2Processor::isMidiEffect() const { return true; }
+bool DrovaneV2Processor::hasEditor() const { return true; }
+
+juce::AudioProcessorEditor* DrovaneV2Processor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void DrovaneV2Processor::timerCallback()
+{
+    syncRootButtons();
+}
+
+//==============================================================================
+void DrovaneV2Processor::prepareToPlay (double sampleRate, int)
+{
+    hostSampleRate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 44100.0;
+}
+
+void DrovaneV2Processor::releaseResources() {}
+
+// Incoming MIDI passes through untouched until the engine is wired in.
+void DrovaneV2Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    buffer.clear();
+}
+
+void DrovaneV2Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    buffer.clear();
+}
+
+//==============================================================================
+int DrovaneV2Processor::getNumPrograms() { return numPrograms; }
+int DrovaneV2Processor::getCurrentProgram() { return currentProgram.load(); }
+
+void DrovaneV2Processor::setCurrentProgram (int index)
+{
+    if (index >= 0 && index < numPrograms)
+        currentProgram.store (index);
+}
+
+const juce::String DrovaneV2Processor::getProgramName (int index)
+{
+    return index >= 0 && index < numPrograms ? juce::String (presetNames[index]) : juce::String();
+}
+
+void DrovaneV2Processor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+void DrovaneV2Processor::getStateInformation (juce::MemoryBlock&) {}
+void DrovaneV2Processor::setStateInformation (const void*, int) {}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new DrovaneV2Processor();
+}
