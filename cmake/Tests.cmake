@@ -29,3 +29,8 @@ function(drovane_add_benchmark name)
     drovane_link_plugin_code(${name} ${ARG_PLUGIN})
     target_link_libraries(${name} PRIVATE benchmark::benchmark)
 endfunction()
+
+# Targets the sanitizer and fuzzing build folders build; tests join them with
+# add_dependencies and carry the ctest label "sanitized" or "fuzz".
+add_custom_target(sanitized_tests)
+add_custom_target(fuzz_tests)

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds both plug-ins in Release and says where the bundles are.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build build -j "$(nproc)"
+
+echo "Plug-in bundles:"
+find build -path '*_artefacts/Release/*' \( -name '*.vst3' -o -name '*.lv2' -o -name '*.component' \) -prune -print | sort
+find build -path '*_artefacts/Release/Standalone/*' -type f -perm -u+x -print | sort

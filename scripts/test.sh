@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs every test:
+#   1. the unit tests (Release build in build/, editors under a virtual display),
+#   2. the threaded code again under ThreadSanitizer and AddressSanitizer,
+#   3. the fuzzers for a bounded time.
+# Each stage has its own build folder; ccache keeps warm rebuilds short.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+cd "$root"
+
+bash scripts/setup.sh
+
+passed=0
+failed=0
+
+# stage <name> <ctest label or -> <build folder> <target> [cmake options...]
+stage() {
+    local name=$1 label=$2 folder=$3 target=$4
+    shift 4
+    echo "== $name"
+    if cmake -S . -B "$folder" -G Ninja -Wno-dev "$@" > "$folder.configure.log" 2>&1 \
+        && cmake --build "$folder" -j "$jobs" --target "$target" \
+        && run_ctest "$folder" "$label"; then
+        passed=$((passed + 1))
+    else
+        echo "== $name FAILED"
+        failed=$((failed + 1))
+    fi
+}
+
+run_ctest() {
+    local folder=$1 label=$2
+    if [ "$label" = "-" ]; then
+        (cd "$folder" && xvfb-run -a ctest --output-on-failure -j "$jobs" -LE "sanitized|fuzz")
+    else
+        (cd "$folder" && ctest --output-on-failure -j "$jobs" -L "$label")
+    fi
+}
+
+mkdir -p build
+stage "unit tests" - build all -DCMAKE_BUILD_TYPE=Release
+stage "thread sanitizer" sanitized build-tsan sanitized_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROVANE_SANITIZER=thread
+stage "address sanitizer" sanitized build-asan sanitized_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROVANE_SANITIZER=address
+stage "fuzzing" fuzz build-fuzz fuzz_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROVANE_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+echo "test stages: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
