@@ -1,15 +1,166 @@
 #pragma once
 
+#include "Modulators.h"
+#include "PitchGrid.h"
 #include "Settings.h"
 
+#include <array>
 #include <cstdint>
+#include <limits>
+#include <memory>
 
 namespace drovanev2
 {
-// The note engine. Only the seed state exists so far; scheduling follows.
+/** What the engine sounds on one grid pitch. */
+struct NoteSlot
+{
+    std::int32_t note = -1;      // 36 + grid index while sounding, -1 when empty
+    std::int32_t channel = 1;    // channel the note-on went out on; its note-off uses it too
+    bool drone = false;          // held as a locked pitch, not part of a chord or voice
+    std::int32_t velocity = 0;
+};
+
+/** One independent voice (used while notes do not move as chords). */
+struct Voice
+{
+    std::int64_t time = 0;       // clock time of the voice's next event
+    std::int32_t note = -1;      // the note it sounds, -1 while resting or free
+};
+
+/** A non-owning handle on the caller's emit callback, so that the engine's logic is
+    compiled once whatever callable the caller passes. Invoked as
+    emit (status, data1, data2, blockPosition). */
+class MidiEmitter
+{
+public:
+    template <typename Callback>
+    explicit MidiEmitter (Callback& callback) noexcept
+        : target (const_cast<void*> (static_cast<const void*> (std::addressof (callback)))),
+          invoke ([] (void* t, std::uint8_t status, std::uint8_t data1, std::uint8_t data2, int position)
+                  {
+                      (*static_cast<Callback*> (t)) (status, data1, data2, position);
+                  })
+    {
+    }
+
+    void operator() (std::uint8_t status, std::uint8_t data1, std::uint8_t data2, int position) const
+    {
+        invoke (target, status, data1, data2, position);
+    }
+
+private:
+    void* target;
+    void (*invoke) (void*, std::uint8_t, std::uint8_t, std::uint8_t, int);
+};
+
+/** Turns a Settings record into sustained notes, drones and slow controller moves on one
+    MIDI channel, each emitted at its exact sample position inside the host block.
+
+    Driven only from the audio thread: it allocates nothing, takes no lock and holds only
+    fixed arrays. The members are plain data because the block processing reads and
+    writes several of them directly (held input, sample rate, reset and suspend requests,
+    slots, and the values it publishes for the editor).
+*/
 class GenerativeEngine
 {
 public:
-    std::uint32_t seedRandom = 1;
+    static constexpr int numVoices = 8;
+    static constexpr int numModulators = 4;
+    static constexpr std::int64_t noEvent = std::numeric_limits<std::int64_t>::max();
+
+    using CandidateList = std::array<int, gridSize>;
+
+    /** Advances the clock by numSamples; startSample is the block position of the clock at
+        entry. A call with zero samples applies starts, stops and settings changes only. */
+    template <typename Emit>
+    void process (int numSamples, int startSample, Settings settings, bool run, Emit&& emit, bool followTransport)
+    {
+        const MidiEmitter emitter (emit);
+        processWith (numSamples, startSample, settings, run, emitter, followTransport);
+    }
+
+    /** Ends every sounding note and returns the modulators' controllers to their centre
+        values. With suspend the clock, fade and modulator states are kept for a resume;
+        with suspend or fadePending an expression modulator is left where it is. */
+    template <typename Emit>
+    void stop (int position, Emit&& emit, bool suspend, bool fadePending)
+    {
+        const MidiEmitter emitter (emit);
+        stopWith (position, emitter, suspend, fadePending);
+    }
+
+    /** Emits the slot's note-off, forgets the note in every voice and empties the slot. */
+    template <typename Emit>
+    void releaseSlot (int index, int position, Emit&& emit)
+    {
+        const MidiEmitter emitter (emit);
+        releaseSlotWith (index, position, emitter);
+    }
+
+    /** Restarts note scheduling at the current clock time; what sounds keeps sounding. */
+    void resetMovement() noexcept;
+
+    /** Picks one of the first count entries of candidates (grid indices) within the jump
+        bias of lastNote, or the nearest ones when none is within it; returns its position. */
+    int chooseCandidate (const CandidateList& candidates, int count) noexcept;
+
+    //==============================================================================
+    Settings current;
+    std::uint32_t random = 1;            // notes, counts, durations, rests, staggering
+    std::uint32_t seedRandom = 1;        // draws a fresh seed per start when seed is 0
+    std::uint32_t modulatorRandom = 1;
+    std::uint32_t velocityRandom = 1;
+    std::array<ModulatorState, numModulators> modulatorStates {};
+    std::array<NoteSlot, gridSize> slots {};
+    std::array<Voice, numVoices> voices {};
+    std::array<std::array<std::uint16_t, 128>, 16> heldInput {};   // [channel - 1][note]
+    double sampleRate = 44100.0;
+    std::int64_t now = 0;
+    std::int64_t nextEventTime = 0;
+    std::int64_t nextControlTime = 0;
+    std::int64_t fadeLength = 0;
+    std::int32_t fadeLastSent = -1;
+    std::int32_t expressionValue = 0;
+    std::int32_t lastNote = -1;
+    bool running = false;
+    bool resetPending = true;
+    bool chordSounding = false;
+    bool suspended = false;
+    bool suspendRequested = false;
+
+private:
+    void processWith (int numSamples, int startSample, const Settings& next, bool run,
+                      const MidiEmitter& emit, bool followTransport);
+    void stopWith (int position, const MidiEmitter& emit, bool suspend, bool fadePending);
+    void releaseSlotWith (int index, int position, const MidiEmitter& emit);
+
+    // Notes
+    void seedGenerators() noexcept;
+    void startNote (int gridIndex, bool drone, int position, const MidiEmitter& emit);
+    void startDrones (int position, const MidiEmitter& emit);
+    int buildCandidates (CandidateList& candidates) const noexcept;
+    void endChord (int position, const MidiEmitter& emit);
+    void startChord (int position, const MidiEmitter& emit);
+    void runVoices (int position, const MidiEmitter& emit);
+    void applyPitchChanges (int position, const MidiEmitter& emit);
+    void releaseVoicesFrom (int firstVoice, int endVoice, int position, const MidiEmitter& emit);
+    void scheduleNextVoice() noexcept;
+    void rescaleNoteTimes (double ratio) noexcept;
+    double drawRest() noexcept;
+    double drawDuration() noexcept;
+    bool isHeld (int note) const noexcept;
+    std::int64_t samples (double seconds) const noexcept;
+    int activeVoices() const noexcept;
+    int channelIndex() const noexcept;
+
+    // Controllers (defined with the modulators)
+    void controlTick (int position, const MidiEmitter& emit);
+    void applyModulatorChanges (const Settings& old, const Settings& next, int position, const MidiEmitter& emit);
+    void prepareModulatorsForResume (const Settings& next) noexcept;
+    void rescaleModulators (double ratio) noexcept;
+    void resetModulators() noexcept;
+    void startFadeIn (int position, const MidiEmitter& emit);
+    void sendController (int channel, int controller, int value, int position, const MidiEmitter& emit);
+    bool fadeInProgress() const noexcept;
 };
 } // namespace drovanev2
