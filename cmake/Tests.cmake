@@ -34,3 +34,17 @@ endfunction()
 # add_dependencies and carry the ctest label "sanitized" or "fuzz".
 add_custom_target(sanitized_tests)
 add_custom_target(fuzz_tests)
+
+# drovane_add_bundle_test(<plugin target> <parameter count>): the built VST3 and LV2
+# bundles exist and an LV2 host finds the plug-in under its URI.
+function(drovane_add_bundle_test plugin parameter_count)
+    if(NOT TARGET ${plugin}_LV2 OR NOT TARGET ${plugin}_VST3)
+        return()
+    endif()
+    add_test(NAME ${plugin}.bundles
+        COMMAND "${PROJECT_SOURCE_DIR}/tests/bundles/check_bundle.sh"
+            "$<TARGET_FILE:${plugin}_VST3>"
+            "$<TARGET_FILE_DIR:${plugin}_LV2>"
+            "$<TARGET_PROPERTY:${plugin},JUCE_LV2URI>"
+            ${parameter_count})
+endfunction()
