@@ -74,25 +74,6 @@ void DrovaneV2Processor::timerCallback()
 }
 
 //==============================================================================
-void DrovaneV2Processor::prepareToPlay (double sampleRate, int)
-{
-    hostSampleRate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 44100.0;
-}
-
-void DrovaneV2Processor::releaseResources() {}
-
-// Incoming MIDI passes through untouched until the engine is wired in.
-void DrovaneV2Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    buffer.clear();
-}
-
-void DrovaneV2Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    buffer.clear();
-}
-
-//==============================================================================
 int DrovaneV2Processor::getNumPrograms() { return numPrograms; }
 int DrovaneV2Processor::getCurrentProgram() { return currentProgram.load(); }
 

@@ -91,6 +91,10 @@ private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
 
+    // Block processing, on the audio thread.
+    void process (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool bypassed);
+    bool isTransportMode() const;
+
     std::array<juce::RangedAudioParameter*, numKeys> keyParameters {};
     juce::RangedAudioParameter* rootParameter = nullptr;
 

@@ -1,17 +1,12 @@
 #include "PluginProcessor.h"
+#include "ParameterIndex.h"
 
 #include <algorithm>
 #include <bitset>
 
 namespace
 {
-// Indices into DrovaneV2Processor::ids.
-enum class Id
-{
-    root, movementMin, movementMax, densityMin, densityMax, spaceMin, spaceMax, sync, chordMovement, channel,
-    mode, run, passThrough, ccPassThrough, tonicFromMidi, tonicChannel, tonicOctave, consumeTonic, jumpBias,
-    velocityMin, velocityMax, fadeIn
-};
+using Id = ParameterIndex;
 
 // Modulator field indices, in DrovaneV2Processor::modulatorFields order.
 enum class Field { enabled, cc, valueMin, valueMax, waitMin, waitMax, glideMin, glideMax };

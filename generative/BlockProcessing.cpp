@@ -1,0 +1,325 @@
+#include "PluginProcessor.h"
+#include "ParameterIndex.h"
+#include "shared/JuceCompat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr std::size_t inputCopyBytes = 65536;
+constexpr double defaultTempo = 120.0;
+
+struct HostPosition
+{
+    double tempo = defaultTempo;
+    bool playing = false;
+    bool timeKnown = false;
+    std::int64_t time = 0;
+};
+
+HostPosition readHostPosition (juce::AudioPlayHead* playHead)
+{
+    HostPosition host;
+
+    if (playHead == nullptr)
+        return host;
+
+    const auto position = playHead->getPosition();
+    if (! position.hasValue())
+        return host;
+
+    if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+        host.tempo = *bpm;
+
+    host.playing = position->getIsPlaying();
+
+    if (const auto samples = position->getTimeInSamples(); samples.hasValue())
+    {
+        host.time = *samples;
+        host.timeKnown = true;
+    }
+
+    return host;
+}
+
+// What the engine does when the host stops processing: a fade-in that is still rising
+// while following the transport is only paused, so the next start continues it; a
+// paused engine waits as it is; anything else starts afresh.
+void settleEngine (drovanev2::GenerativeEngine& engine, bool transportMode, bool sampleRateChanged)
+{
+    const auto restart = [&engine]
+    {
+        engine.resetPending = true;
+        engine.suspendRequested = false;
+    };
+
+    if (! transportMode || sampleRateChanged)
+    {
+        restart();
+        return;
+    }
+
+    const auto fadeInProgress = engine.fadeLength > 0 && engine.now <= engine.fadeLength;
+
+    if (engine.running && fadeInProgress)
+        engine.suspendRequested = true;
+    else if (! engine.suspended)
+        restart();
+}
+
+template <typename Count>
+void increment (Count& count)
+{
+    if (count < std::numeric_limits<Count>::max())
+        ++count;
+}
+
+template <typename Count>
+void decrement (Count& count)
+{
+    if (count > 0)
+        --count;
+}
+
+constexpr int sustainPedal = 64;
+constexpr int allSoundOff = 120;
+constexpr int allNotesOff = 123;
+
+/** One incoming event, read the way the block processing needs it. Only complete
+    three-byte messages carry data bytes; everything else is passed or dropped whole. */
+struct InputEvent
+{
+    explicit InputEvent (const juce::MidiMessageMetadata& event)
+        : type (event.data[0] & 0xF0),
+          channelIndex (event.data[0] & 0x0F),
+          threeBytes (event.numBytes == 3)
+    {
+        if (! threeBytes)
+            return;
+
+        data1 = event.data[1];
+        data2 = event.data[2];
+        isNote = data1 < 128 && (type == 0x80 || type == 0x90);
+        isNoteOn = isNote && type == 0x90 && data2 > 0;
+        isNoteOff = isNote && ! isNoteOn;
+    }
+
+    bool isController (int number) const { return threeBytes && type == 0xB0 && data1 == number; }
+    bool isPanic() const { return isController (allNotesOff) || isController (allSoundOff); }
+
+    int type;
+    int channelIndex;   // MIDI channel - 1
+    bool threeBytes;
+    int data1 = 0, data2 = 0;
+    bool isNote = false, isNoteOn = false, isNoteOff = false;
+};
+} // namespace
+
+//==============================================================================
+void DrovaneV2Processor::prepareToPlay (double sampleRate, int)
+{
+    // The copy of each block's input must never grow on the audio thread.
+    inputCopy.ensureSize (inputCopyBytes);
+    hostSampleRate = sampleRate;
+
+    const auto rate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 44100.0;
+    settleEngine (engine, isTransportMode(), ! drovane::exactlyEqual (rate, engine.sampleRate));
+    engine.sampleRate = rate;
+    expectedPositionValid = false;
+}
+
+void DrovaneV2Processor::releaseResources()
+{
+    settleEngine (engine, isTransportMode(), false);
+    expectedPositionValid = false;
+    publishedRunning.store (false);
+}
+
+void DrovaneV2Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    process (buffer, midi, false);
+}
+
+void DrovaneV2Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    process (buffer, midi, true);
+}
+
+bool DrovaneV2Processor::isTransportMode() const
+{
+    return parameterValues[(size_t) ParameterIndex::mode]->load() < 0.5f;
+}
+
+//==============================================================================
+void DrovaneV2Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const auto n = buffer.getNumSamples();
+    if (n <= 0)
+        return;
+
+    const auto value = [this] (ParameterIndex id) { return parameterValues[(size_t) id]->load(); };
+    const auto isOn = [&value] (ParameterIndex id) { return value (id) > 0.5f; };
+    const auto choice = [&value] (ParameterIndex id) { return static_cast<int> (value (id)); };
+
+    const auto host = readHostPosition (getPlayHead());
+    const auto transportMode = isTransportMode();
+
+    // A jump of more than 100 ms while the transport plays counts as a new start.
+    if (host.timeKnown && host.playing && transportMode && expectedPositionValid)
+    {
+        const auto distance = std::abs ((double) expectedPosition - (double) host.time);
+        if (distance > std::max (0.1 * hostSampleRate, 2.0))
+        {
+            engine.resetPending = true;
+            engine.suspendRequested = false;
+        }
+    }
+
+    expectedPositionValid = false;
+    if (host.timeKnown && host.playing && host.time <= std::numeric_limits<std::int64_t>::max() - n)
+    {
+        expectedPosition = host.time + n;
+        expectedPositionValid = true;
+    }
+
+    if (resetRequest.exchange (false))
+    {
+        engine.resetPending = true;
+        engine.suspendRequested = false;
+    }
+
+    const auto snapshot = [this, &host]
+    {
+        auto s = settings();
+        s.bpm = host.tempo;
+        return s;
+    };
+    auto blockSettings = snapshot();
+
+    const auto notePass = bypassed || isOn (ParameterIndex::passThrough);
+    const auto controllerPass = bypassed || isOn (ParameterIndex::ccPassThrough);
+    const auto rootFromMidi = ! bypassed && isOn (ParameterIndex::tonicFromMidi);
+    const auto triggerChannel = choice (ParameterIndex::tonicChannel);
+    const auto triggerOctave = choice (ParameterIndex::tonicOctave);
+    const auto consume = isOn (ParameterIndex::consumeTonic);
+
+    inputCopy.clear();
+    inputCopy.addEvents (midi, 0, -1, 0);
+    midi.clear();
+
+    auto run = false;
+    auto followTransport = false;
+
+    if (! bypassed)
+    {
+        // A block longer than ten seconds cannot be a live stream; the engine stops for it.
+        const auto usable = hostSampleRate * 10.0 >= (double) n;
+        run = usable && (transportMode ? host.playing : isOn (ParameterIndex::run));
+        followTransport = transportMode && usable;
+    }
+
+    const auto emit = [&midi] (std::uint8_t status, std::uint8_t data1, std::uint8_t data2, int position)
+    {
+        const std::uint8_t bytes[] { status, data1, data2 };
+        midi.addEvent (bytes, 3, position);
+    };
+
+    engine.process (0, 0, blockSettings, run, emit, followTransport);
+
+    int last = 0;
+
+    for (const auto event : inputCopy)
+    {
+        const InputEvent in (event);
+        const auto channel = in.channelIndex + 1;
+
+        const auto trigger = in.isNoteOn && rootFromMidi
+                             && (triggerChannel == 0 || triggerChannel == channel)
+                             && (triggerOctave == 0 || in.data1 / 12 + 1 == triggerOctave);
+
+        // A note-off whose note-on reached the output, and a sustain release, must pass
+        // whatever the switches say, or the instrument behind would hang.
+        auto forced = false;
+        if (in.threeBytes && in.data1 < 128)
+            forced = in.isNoteOff ? engine.heldInput[(size_t) in.channelIndex][(size_t) in.data1] != 0
+                                  : in.isController (sustainPedal) && in.data2 < 64;
+
+        auto pass = in.type == 0xB0 ? controllerPass : notePass;
+
+        if (in.isNote)
+        {
+            auto& consumed = consumedTriggers[(size_t) in.channelIndex][(size_t) in.data1];
+
+            if (trigger && (! pass || consume))
+            {
+                increment (consumed);
+                pass = false;
+            }
+            else if (in.isNoteOff && consumed > 0)
+            {
+                decrement (consumed);
+                pass = false;
+            }
+        }
+
+        if (in.isPanic())
+            consumedTriggers[(size_t) in.channelIndex].fill (0);
+
+        if (! (forced || pass || trigger))
+            continue;
+
+        const auto p = juce::jlimit (0, n - 1, event.samplePosition);
+        engine.process (p - last, last, blockSettings, run, emit, followTransport);
+        last = p;
+
+        if (trigger)
+        {
+            const auto root = in.data1 % 12;
+            if (currentRoot.exchange (root) != root)
+                blockSettings = snapshot();
+        }
+
+        if (! (forced || pass))
+            continue;
+
+        auto& held = engine.heldInput[(size_t) in.channelIndex];
+
+        if (in.isNoteOn)
+        {
+            // The engine's own note on this pitch ends first, so the player's note is heard.
+            for (size_t i = 0; i < engine.slots.size(); ++i)
+                if (engine.slots[i].note == in.data1 && engine.slots[i].channel == channel)
+                    engine.releaseSlot ((int) i, p, emit);
+
+            increment (held[(size_t) in.data1]);
+        }
+        else if (in.isNoteOff)
+        {
+            decrement (held[(size_t) in.data1]);
+        }
+        else if (in.isPanic())
+        {
+            held.fill (0);
+
+            for (size_t i = 0; i < engine.slots.size(); ++i)
+                if (engine.slots[i].note >= 0 && engine.slots[i].channel == channel)
+                    engine.releaseSlot ((int) i, p, emit);
+        }
+
+        midi.addEvent (event.data, event.numBytes, p);
+    }
+
+    engine.process (n - last, last, blockSettings, run, emit, followTransport);
+
+    publishedRunning.store (engine.running);
+
+    for (size_t m = 0; m < publishedModulatorValues.size(); ++m)
+        publishedModulatorValues[m].store (engine.modulatorStates[m].lastSent);
+
+    for (size_t i = 0; i < publishedVelocities.size(); ++i)
+        publishedVelocities[i].store (engine.slots[i].note >= 0 ? engine.slots[i].velocity : 0);
+}
