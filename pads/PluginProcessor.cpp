@@ -1,28 +1,93 @@
 #include "PluginProcessor.h"
 
 DrovaneProcessor::DrovaneProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      juce::Thread ("Pad file loader"),
+      parameters (*this, nullptr, "PARAMETERS", createParameters()),
+      latestBank (std::make_unique<Bank>())
 {
+    dropoutGain.fill (1.0f);
+
+    formatManager.registerBasicFormats();
+    publishedBank.exchange (latestBank.get());
+
+    playParameter = parameters.getParameter ("play");
+    playbackMode = parameters.getRawParameterValue ("playbackMode");
+    volume = parameters.getRawParameterValue ("volume");
+
+    parameters.addParameterListener ("play", this);
+    parameters.addParameterListener ("playbackMode", this);
+
+    for (int key = 0; key < numKeys; ++key)
+    {
+        padParameters[(size_t) key] = parameters.getParameter (padIds[key]);
+        parameters.addParameterListener (padIds[key], this);
+    }
+
+    startTimerHz (30);
+    startThread();
 }
 
+DrovaneProcessor::~DrovaneProcessor()
+{
+    stopTimer();
+
+    parameters.removeParameterListener ("play", this);
+    parameters.removeParameterListener ("playbackMode", this);
+    for (auto* id : padIds)
+        parameters.removeParameterListener (id, this);
+
+    // The loader frees banks; once it has stopped nothing else touches them. Each
+    // stream stops its own reader thread when its last bank lets go of it.
+    stopThread (-1);
+    retiredBanks.clear();
+    latestBank.reset();
+}
+
+//==============================================================================
 const juce::String DrovaneProcessor::getName() const { return "Velloran"; }
-void DrovaneProcessor::prepareToPlay (double, int) {}
-void DrovaneProcessor::releaseResources() {}
-void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { buffer.clear(); }
 double DrovaneProcessor::getTailLengthSeconds() const { return 0.0; }
 bool DrovaneProcessor::acceptsMidi() const { return true; }
 bool DrovaneProcessor::producesMidi() const { return false; }
 bool DrovaneProcessor::isMidiEffect() const { return false; }
-juce::AudioProcessorEditor* DrovaneProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
 bool DrovaneProcessor::hasEditor() const { return true; }
+
+juce::AudioProcessorEditor* DrovaneProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool DrovaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    return layouts.getMainInputChannelSet().size() == 0
+        && (output == juce::AudioChannelSet::stereo() || output == juce::AudioChannelSet::mono());
+}
+
+//==============================================================================
+// Takes the newest bank each block; the render fills the buffer from it.
+void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    acquireBank();
+
+    buffer.clear();
+    midi.clear();
+}
+
+//==============================================================================
 int DrovaneProcessor::getNumPrograms() { return 1; }
 int DrovaneProcessor::getCurrentProgram() { return 0; }
 void DrovaneProcessor::setCurrentProgram (int) {}
 const juce::String DrovaneProcessor::getProgramName (int) { return {}; }
 void DrovaneProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
 void DrovaneProcessor::getStateInformation (juce::MemoryBlock&) {}
 void DrovaneProcessor::setStateInformation (const void*, int) {}
 
+//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new DrovaneProcessor();

@@ -1,15 +1,42 @@
 #pragma once
 
+#include "PadStream.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** Velloran: twelve pad files, one per key, streamed, looped and crossfaded. */
-class DrovaneProcessor : public juce::AudioProcessor
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+/** Velloran: twelve pad files, one per key, streamed, looped and crossfaded.
+
+    Files are opened on the processor's own loader thread and handed to the audio
+    thread as whole banks of streams through atomic pointers; only the loader frees
+    a bank, and only once the audio thread has announced that it no longer uses it.
+*/
+class DrovaneProcessor : public juce::AudioProcessor,
+                         private juce::Thread,
+                         private juce::Timer,
+                         private juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    DrovaneProcessor();
+    static constexpr int numKeys = 12;
+    static const char* const padIds[numKeys];
 
+    /** One stream handle per key; an empty handle means the key has nothing to play.
+        Never changed once published: a change for one key makes a new bank. */
+    struct Bank
+    {
+        std::array<std::shared_ptr<PadStream>, numKeys> streams;
+    };
+
+    DrovaneProcessor();
+    ~DrovaneProcessor() override;
+
+    //==============================================================================
     const juce::String getName() const override;
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
@@ -26,6 +53,89 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameters();
+
+    /** "pad_c" … "pad_b", or an empty string for a key outside 0..11. */
+    static juce::String getPadParameterID (int key);
+
+    // Key selection and play state; message thread.
+    void requestKey (int key);
+    void setPlaying (bool shouldPlay);
+    void syncControllerParameters();
+
+    // Pad files; any thread. The loader thread opens them in the background.
+    bool loadFile (int key, const juce::File& file);
+    juce::String getFileName (int key) const;
+    juce::String getLoadStatus (int key) const;
+
+    /** Audio thread: adopts the newest published bank unless that would swap out a
+        stream that is still audible. Constant time, lock- and allocation-free. */
+    void acquireBank();
+
+    juce::AudioProcessorValueTreeState parameters;
+
+    std::atomic<int> requestedKey { 0 };   // -1: no change waiting for the audio thread
+    std::atomic<int> selectedKey { 0 };
+    std::atomic<bool> playing { false };
+
+    /** Per-key level for the editor, written by the audio thread after each block. */
+    std::array<std::atomic<float>, numKeys> padLevel {};
+
+protected:
+    //==============================================================================
+    // Audio-thread state of the render: only the audio thread, prepareToPlay,
+    // releaseResources and acquireBank touch it.
+    std::array<double, numKeys> readPosition {};
+    std::array<float, numKeys> padGain {};
+    std::array<float, numKeys> fadeStartGain {};
+    std::array<float, numKeys> dropoutGain {};
+    std::array<std::array<float, 2>, numKeys> heldFrame {};
+    std::array<bool, numKeys> inDropout {};
+    int activeKey = -1;
+    int targetKey = -1;
+    int crossfadeLength = 1;
+    int crossfadeStep = 0;
+    float masterRamp = 0.0f;
+    float masterGain = 0.0f;
+    float smoothedVolume = 0.8f;
+    double sampleRate = 44100.0;
+
+    /** The bank the audio thread plays from; audio thread only. */
+    Bank* currentBank = nullptr;
+
+private:
+    void run() override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void timerCallback() override;
+
+    void loadPendingKey (int key);
+    void publishBank (int key, std::shared_ptr<PadStream> stream);
+    void markFailedStreams();
+    void releaseRetiredBanks();
+    void resetKeyPlayback (int key);
+
+    std::atomic<juce::Thread::ThreadID> syncThreadId { nullptr };
+    std::array<juce::RangedAudioParameter*, numKeys> padParameters {};
+    juce::RangedAudioParameter* playParameter = nullptr;
+    std::atomic<float>* playbackMode = nullptr;
+    std::atomic<float>* volume = nullptr;
+
+    //==============================================================================
+    juce::AudioFormatManager formatManager;   // loader thread only
+
+    juce::CriticalSection loaderLock;         // guards the three arrays below
+    std::array<juce::File, numKeys> padFiles;
+    std::array<juce::String, numKeys> loadStatus;
+    std::array<bool, numKeys> loadPending {};
+
+    std::unique_ptr<Bank> latestBank;                  // loader thread only
+    std::vector<std::unique_ptr<Bank>> retiredBanks;   // loader thread only
+    std::atomic<Bank*> publishedBank { nullptr };      // loader → audio thread
+    std::atomic<Bank*> bankInUse { nullptr };          // audio thread → loader
+    std::atomic<Bank*> bankBeingAcquired { nullptr };  // audio thread → loader
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaneProcessor)
 };

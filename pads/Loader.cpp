@@ -1,0 +1,197 @@
+#include "PluginProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// What the editor shows for each key, exactly as the user reads it.
+namespace status
+{
+const char* const loading = "Loading...";
+const char* const unassigned = "Unassigned";
+const char* const missing = "Missing or unsupported file";
+const char* const emptyOrBadRate = "Empty file or unsupported sample rate (8–384 kHz)";
+const char* const noMemory = "Not enough memory for streaming buffers";
+const char* const undecodable = "Could not decode opening audio";
+const char* const ready = "Ready";
+const char* const diskFailed = "Disk read failed: check the audio file/drive";
+} // namespace status
+
+juce::String statusText (const char* utf8)
+{
+    return juce::String (juce::CharPointer_UTF8 (utf8));
+}
+
+struct LoadResult
+{
+    std::shared_ptr<PadStream> stream;
+    const char* status;
+};
+
+bool isPlayable (const juce::AudioFormatReader& reader)
+{
+    const auto rate = reader.sampleRate;
+    return reader.lengthInSamples > 0 && reader.numChannels > 0
+        && std::isfinite (rate) && rate >= 8000.0 && rate <= 384000.0;
+}
+
+// Runs on the loader thread only; every failure becomes a status, nothing escapes.
+LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty())
+        return { nullptr, status::unassigned };
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    try
+    {
+        reader.reset (formats.createReaderFor (file));
+    }
+    catch (const std::exception&)
+    {
+        // A malformed header can make a decoder ask for absurd amounts of memory.
+    }
+
+    if (reader == nullptr)
+        return { nullptr, status::missing };
+
+    if (! isPlayable (*reader))
+        return { nullptr, status::emptyOrBadRate };
+
+    try
+    {
+        return { std::make_shared<PadStream> (file, std::move (reader)), status::ready };
+    }
+    catch (const std::bad_alloc&)
+    {
+        return { nullptr, status::noMemory };
+    }
+    catch (const std::exception&)
+    {
+        return { nullptr, status::undecodable };
+    }
+}
+
+bool isKey (int key)
+{
+    return static_cast<unsigned> (key) < static_cast<unsigned> (DrovaneProcessor::numKeys);
+}
+} // namespace
+
+//==============================================================================
+bool DrovaneProcessor::loadFile (int key, const juce::File& file)
+{
+    if (! isKey (key))
+        return false;
+
+    {
+        const juce::ScopedLock lock (loaderLock);
+        padFiles[(size_t) key] = file;
+        loadStatus[(size_t) key] = statusText (status::loading);
+        loadPending[(size_t) key] = true;
+    }
+
+    notify();
+    return true;
+}
+
+juce::String DrovaneProcessor::getFileName (int key) const
+{
+    if (! isKey (key))
+        return {};
+
+    const juce::ScopedLock lock (loaderLock);
+    return padFiles[(size_t) key].getFileName();
+}
+
+juce::String DrovaneProcessor::getLoadStatus (int key) const
+{
+    if (! isKey (key))
+        return {};
+
+    const juce::ScopedLock lock (loaderLock);
+    return loadStatus[(size_t) key];
+}
+
+//==============================================================================
+void DrovaneProcessor::run()
+{
+    while (! threadShouldExit())
+    {
+        for (int key = 0; key < numKeys && ! threadShouldExit(); ++key)
+            loadPendingKey (key);
+
+        markFailedStreams();
+        releaseRetiredBanks();
+        wait (20);
+    }
+}
+
+void DrovaneProcessor::loadPendingKey (int key)
+{
+    const auto slot = (size_t) key;
+    juce::File file;
+
+    {
+        const juce::ScopedLock lock (loaderLock);
+        if (! loadPending[slot])
+            return;
+
+        loadPending[slot] = false;
+        file = padFiles[slot];
+    }
+
+    auto result = openStream (formatManager, file);
+
+    {
+        // A newer request arrived while the file was opening: it wins on the next
+        // pass, and this result is dropped (outside the lock, as a stream joins its thread).
+        const juce::ScopedLock lock (loaderLock);
+        if (loadPending[slot])
+            return;
+    }
+
+    // A failed load publishes an empty handle, so the key's previous file stops too.
+    publishBank (key, std::move (result.stream));
+
+    const juce::ScopedLock lock (loaderLock);
+    if (! loadPending[slot])
+        loadStatus[slot] = statusText (result.status);
+}
+
+void DrovaneProcessor::publishBank (int key, std::shared_ptr<PadStream> stream)
+{
+    auto bank = std::make_unique<Bank> (*latestBank);
+    bank->streams[(size_t) key] = std::move (stream);
+
+    retiredBanks.push_back (std::move (latestBank));
+    latestBank = std::move (bank);
+    publishedBank.exchange (latestBank.get());
+}
+
+void DrovaneProcessor::markFailedStreams()
+{
+    const juce::ScopedLock lock (loaderLock);
+
+    for (size_t key = 0; key < (size_t) numKeys; ++key)
+    {
+        const auto& stream = latestBank->streams[key];
+        if (! loadPending[key] && stream != nullptr && stream->readFailed.load())
+            loadStatus[key] = statusText (status::diskFailed);
+    }
+}
+
+void DrovaneProcessor::releaseRetiredBanks()
+{
+    // The order matters: a bank the audio thread is about to adopt is announced
+    // before it moves into bankInUse, so reading them the other way round could miss it.
+    const auto* acquiring = bankBeingAcquired.load();
+    const auto* inUse = bankInUse.load();
+
+    retiredBanks.erase (std::remove_if (retiredBanks.begin(), retiredBanks.end(),
+                                        [acquiring, inUse] (const std::unique_ptr<Bank>& bank)
+                                        {
+                                            return bank.get() != acquiring && bank.get() != inUse;
+                                        }),
+                        retiredBanks.end());
+}
