@@ -74,27 +74,6 @@ void DrovaneV2Processor::timerCallback()
 }
 
 //==============================================================================
-int DrovaneV2Processor::getNumPrograms() { return numPrograms; }
-int DrovaneV2Processor::getCurrentProgram() { return currentProgram.load(); }
-
-void DrovaneV2Processor::setCurrentProgram (int index)
-{
-    if (index >= 0 && index < numPrograms)
-        currentProgram.store (index);
-}
-
-const juce::String DrovaneV2Processor::getProgramName (int index)
-{
-    return index >= 0 && index < numPrograms ? juce::String (presetNames[index]) : juce::String();
-}
-
-void DrovaneV2Processor::changeProgramName (int, const juce::String&) {}
-
-//==============================================================================
-void DrovaneV2Processor::getStateInformation (juce::MemoryBlock&) {}
-void DrovaneV2Processor::setStateInformation (const void*, int) {}
-
-//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new DrovaneV2Processor();

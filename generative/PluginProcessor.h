@@ -91,6 +91,9 @@ private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
 
+    /** Installs a restored parameter tree and root without the tree's root parameters feeding back. */
+    void replaceParameterState (const juce::ValueTree& newState, int root);
+
     // Block processing, on the audio thread.
     void process (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool bypassed);
     bool isTransportMode() const;

@@ -80,6 +80,14 @@ void DrovaneV2Processor::syncRootButtons()
     }
 }
 
+void DrovaneV2Processor::replaceParameterState (const juce::ValueTree& newState, int root)
+{
+    // The new tree's "root" and key buttons would otherwise each set the root on their way in.
+    const ScopedRootFeedback guard (this);
+    parameters.replaceState (newState);
+    currentRoot.store (root);
+}
+
 std::uint64_t DrovaneV2Processor::selectedPitches() const
 {
     return rootMaps[(size_t) currentRoot.load()].selected.load();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "PluginProcessor.h"
+#include "Presets.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+
+// Reading a saved state without a processor: any layout written so far (versions 0
+// to 12) becomes a parameter tree of the current layout plus what lives beside it.
+namespace drovanev2
+{
+struct LoadedState
+{
+    juce::ValueTree tree;   // ready for replaceState, "run" off
+    int program = 3;
+    int root = 2;
+    std::array<PitchMap, DrovaneV2Processor::numKeys> maps {};
+};
+
+/** Converts a saved "DrovaneV2" tree of any version; the caller has checked the tag. */
+LoadedState convertSavedState (juce::ValueTree tree);
+} // namespace drovanev2
