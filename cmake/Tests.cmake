@@ -10,6 +10,7 @@ find_package(benchmark REQUIRED)
 add_library(drovane_test_support INTERFACE)
 target_sources(drovane_test_support INTERFACE
     "${PROJECT_SOURCE_DIR}/tests/support/AllocationCounter.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/support/TestAudioFiles.cpp"
     "${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp")
 target_include_directories(drovane_test_support INTERFACE "${PROJECT_SOURCE_DIR}")
 

@@ -1,5 +1,245 @@
 #include "PadStream.h"
 
-PadStream::PadStream (const juce::File&, std::unique_ptr<juce::AudioFormatReader>) : juce::Thread ("Pad disk reader") {}
-PadStream::~PadStream() { stopThread (-1); }
-void PadStream::run() {}
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace
+{
+constexpr int channels = 2;
+constexpr juce::int64 firstStreamedPage = PadStream::maxHeadFrames / PadStream::pageFrames;
+
+// Reader thread timing, in milliseconds.
+constexpr juce::uint32 closeAfterIdle = 250;
+constexpr int idlePoll = 20;
+constexpr int reopenRetry = 100;
+constexpr int pollAfterFill = 1;
+constexpr int pollWithoutFill = 2;
+
+void interpolate (const juce::AudioBuffer<float>& source, int offset, float fraction, float* out) noexcept
+{
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        const auto* samples = source.getReadPointer (channel, offset);
+        out[channel] = samples[0] + (samples[1] - samples[0]) * fraction;
+    }
+}
+
+// Damaged files must not reach the mix as NaN or as samples far beyond full scale.
+void sanitise (juce::AudioBuffer<float>& buffer, int count) noexcept
+{
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < count; ++i)
+            samples[i] = std::isfinite (samples[i]) ? juce::jlimit (-1.0f, 1.0f, samples[i]) : 0.0f;
+    }
+}
+} // namespace
+
+PadStream::PadStream (const juce::File& fileToStream, std::unique_ptr<juce::AudioFormatReader> openedReader)
+    : juce::Thread ("Pad disk reader"),
+      file (fileToStream),
+      sampleRate (openedReader != nullptr ? openedReader->sampleRate : 0.0),
+      length (openedReader != nullptr ? openedReader->lengthInSamples : 0),
+      reader (std::move (openedReader))
+{
+    // Every read position is taken modulo the length, so an empty reader has nothing to loop.
+    if (reader == nullptr || length <= 0)
+        throw std::runtime_error ("Could not decode opening audio");
+
+    for (auto& page : pages)
+        page.buffer.setSize (channels, (int) pageFrames + 1);
+
+    formatManager.registerBasicFormats();
+
+    // One frame more than the head covers: for a file that fits entirely, that frame
+    // is frame 0 again, so the loop point interpolates seamlessly.
+    const auto headFrames = (int) juce::jmin (length, maxHeadFrames) + 1;
+    head.setSize (channels, headFrames);
+
+    if (! decode (head, 0, headFrames))
+        throw std::runtime_error ("Could not decode opening audio");
+
+    startThread();
+}
+
+PadStream::~PadStream()
+{
+    stopThread (-1);
+}
+
+std::size_t PadStream::getBufferBytes() const noexcept
+{
+    constexpr auto bytesPerFrame = (std::size_t) channels * sizeof (float);
+    return (std::size_t) head.getNumSamples() * bytesPerFrame
+         + (std::size_t) numPages * (std::size_t) (pageFrames + 1) * bytesPerFrame;
+}
+
+//==============================================================================
+bool PadStream::readFrame (juce::int64 position, float fraction, float* out) noexcept
+{
+    jassert (position >= 0 && position < length);
+
+    if (position < head.getNumSamples() - 1)
+    {
+        interpolate (head, (int) position, fraction, out);
+        return true;
+    }
+
+    const auto wanted = position / pageFrames;
+    const auto offset = (int) (position % pageFrames);
+
+    for (int slot = 0; slot < numPages; ++slot)
+    {
+        auto& page = pages[(size_t) slot];
+
+        if (page.index.load() != wanted)
+            continue;
+
+        // Pin first, then look again: the reader invalidates a slot before it checks the
+        // pin, so either it sees the pin and leaves the slot alone, or we see its change.
+        pinnedPage.exchange (slot);
+
+        if (page.index.load() == wanted)
+        {
+            interpolate (page.buffer, offset, fraction, out);
+            pinnedPage.exchange (-1);
+            return true;
+        }
+
+        pinnedPage.exchange (-1);
+    }
+
+    return false;
+}
+
+//==============================================================================
+void PadStream::run()
+{
+    auto lastActivity = juce::Time::getMillisecondCounter();
+
+    while (! threadShouldExit())
+        wait (readAhead (lastActivity));
+}
+
+// One pass of the reader; returns how long to sleep before the next.
+int PadStream::readAhead (juce::uint32& lastActivity)
+{
+    const auto position = wantedPosition.load();
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (position < 0 || length <= maxHeadFrames)
+    {
+        // An idle stream lets go of its file, so that hundreds of assigned pads do not
+        // keep hundreds of files open.
+        if (reader != nullptr && now - lastActivity >= closeAfterIdle)
+            reader.reset();
+
+        return idlePoll;
+    }
+
+    lastActivity = now;
+
+    if (reader == nullptr && ! reopen())
+    {
+        readFailed = true;
+        return reopenRetry;
+    }
+
+    // Prefetch runs on across the loop point; pages the head holds are skipped below.
+    const auto current = juce::jmax (position / pageFrames, firstStreamedPage);
+    const auto pageCount = (length + pageFrames - 1) / pageFrames;
+    const WantedPages wanted { current % pageCount, (current + 1) % pageCount, (current + 2) % pageCount };
+
+    auto filledAny = false;
+
+    for (const auto page : wanted)
+    {
+        if (threadShouldExit())
+            break;
+
+        if (page >= firstStreamedPage && ! isCached (page))
+            filledAny = fillPage (page, wanted) || filledAny;
+    }
+
+    return filledAny ? pollAfterFill : pollWithoutFill;
+}
+
+// A file that now has another length or rate is no longer the one whose head we hold.
+bool PadStream::reopen()
+{
+    std::unique_ptr<juce::AudioFormatReader> reopened (formatManager.createReaderFor (file));
+
+    if (reopened == nullptr
+        || reopened->lengthInSamples != length
+        || ! juce::approximatelyEqual (reopened->sampleRate, sampleRate))
+        return false;
+
+    reader = std::move (reopened);
+    return true;
+}
+
+bool PadStream::isCached (juce::int64 page) const noexcept
+{
+    for (const auto& slot : pages)
+        if (slot.index.load() == page)
+            return true;
+
+    return false;
+}
+
+bool PadStream::fillPage (juce::int64 page, const WantedPages& keep)
+{
+    if (isCached (page))
+        return false;
+
+    Page* chosen = nullptr;
+
+    for (int slot = 0; slot < numPages && chosen == nullptr; ++slot)
+    {
+        auto& candidate = pages[(size_t) slot];
+
+        if (std::find (keep.begin(), keep.end(), candidate.index.load()) != keep.end())
+            continue;
+
+        // Invalidate before looking at the pin (the mirror image of readFrame): a slot the
+        // audio thread has pinned is skipped, and it will not pin this one again.
+        candidate.index.exchange (-1);
+
+        if (pinnedPage.load() != slot)
+            chosen = &candidate;
+    }
+
+    if (chosen == nullptr)
+        return false;
+
+    if (! decode (chosen->buffer, page * pageFrames, (int) pageFrames + 1))
+    {
+        readFailed = true;
+        return false;
+    }
+
+    chosen->index.exchange (page);
+    return true;
+}
+
+bool PadStream::decode (juce::AudioBuffer<float>& destination, juce::int64 start, int count)
+{
+    for (int done = 0; done < count;)
+    {
+        const auto source = (start + done) % length;
+        const auto chunk = (int) juce::jmin ((juce::int64) (count - done), length - source);
+
+        // Both channel flags: a mono file fills both channels, a wider one gives its first two.
+        if (! reader->read (&destination, done, chunk, source, true, true) || threadShouldExit())
+            return false;
+
+        done += chunk;
+    }
+
+    sanitise (destination, count);
+    destination.setNotClear();
+    return true;
+}

@@ -2,13 +2,80 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-/** One pad file streamed from disk: a resident opening, four cache pages and a reader thread. */
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <memory>
+
+/** One pad file streamed from disk without ever blocking the audio thread.
+
+    The opening of the file stays resident (the head); the rest passes through four
+    fixed-size cache pages that the stream's own reader thread fills ahead of the
+    position the audio thread announces in wantedPosition. The file is an endless
+    loop: the frame after the last one is frame 0.
+
+    Threads: the loader constructs and destroys it, the audio thread calls readFrame
+    and stores wantedPosition, any thread may read readFailed.
+*/
 class PadStream : public juce::Thread
 {
 public:
+    /** Frames kept resident from the start of the file: exactly pages 0 to 3. */
+    static constexpr juce::int64 maxHeadFrames = 0x20000;
+    /** Frames a cache page covers; each page holds one more for interpolation. */
+    static constexpr juce::int64 pageFrames = 0x8000;
+    static constexpr int numPages = 4;
+
+    /** Takes over an opened reader, decodes the head and starts the reader thread.
+        Throws std::runtime_error ("Could not decode opening audio") when the head
+        cannot be read, and lets std::bad_alloc through when the buffers cannot be had.
+    */
     PadStream (const juce::File& file, std::unique_ptr<juce::AudioFormatReader> reader);
     ~PadStream() override;
 
+    /** Audio thread. Writes the stereo frame at position + fraction (linearly
+        interpolated) to out[0] and out[1] and returns true, or returns false and
+        leaves out untouched when that frame is not in memory. Never waits.
+        position must lie in 0 .. length - 1 and fraction in [0, 1).
+    */
+    bool readFrame (juce::int64 position, float fraction, float* out) noexcept;
+
+    /** Bytes of sample memory held by the head and the pages. */
+    std::size_t getBufferBytes() const noexcept;
+
+    const juce::File file;
+    const double sampleRate;
+    const juce::int64 length;
+
+    /** Where the audio thread reads, in frames; -1 while the stream is silent. */
+    std::atomic<juce::int64> wantedPosition { -1 };
+
+    /** Set for good once a page could not be decoded or the file not be reopened. */
+    std::atomic<bool> readFailed { false };
+
 private:
+    struct Page
+    {
+        juce::AudioBuffer<float> buffer;
+        std::atomic<juce::int64> index { -1 };
+    };
+
+    using WantedPages = std::array<juce::int64, 3>;
+
     void run() override;
+    int readAhead (juce::uint32& lastActivity);
+    bool reopen();
+    bool isCached (juce::int64 page) const noexcept;
+    bool fillPage (juce::int64 page, const WantedPages& keep);
+    bool decode (juce::AudioBuffer<float>& destination, juce::int64 start, int count);
+
+    juce::AudioBuffer<float> head;
+    std::array<Page, numPages> pages;
+    std::atomic<int> pinnedPage { -1 };
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::AudioFormatManager formatManager;
+
+    friend struct PadStreamProbe;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadStream)
 };
