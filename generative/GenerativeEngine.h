@@ -150,11 +150,13 @@ private:
     double drawDuration() noexcept;
     bool isHeld (int note) const noexcept;
     std::int64_t samples (double seconds) const noexcept;
+    static std::int64_t roundTime (double sampleCount) noexcept;
     int activeVoices() const noexcept;
-    int channelIndex() const noexcept;
+    int outputChannel() const noexcept;
 
     // Controllers (defined with the modulators)
     void controlTick (int position, const MidiEmitter& emit);
+    void drawTarget (ModulatorState& state, const ModulatorSettings& modulator, double value) noexcept;
     void applyModulatorChanges (const Settings& old, const Settings& next, int position, const MidiEmitter& emit);
     void prepareModulatorsForResume (const Settings& next) noexcept;
     void rescaleModulators (double ratio) noexcept;
