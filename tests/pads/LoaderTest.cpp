@@ -1,0 +1,363 @@
+#include "ProcessorProbe.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/TestAudioFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using testsupport::AudioFileType;
+using testsupport::TestAudio;
+
+namespace
+{
+const juce::String ready = "Ready";
+const juce::String unassigned = "Unassigned";
+const juce::String missing = "Missing or unsupported file";
+const juce::String emptyOrBadRate = juce::String::fromUTF8 (u8"Empty file or unsupported sample rate (8–384 kHz)");
+const juce::String diskFailed = "Disk read failed: check the audio file/drive";
+
+TestAudio shortAudio (AudioFileType type = AudioFileType::wav, double rate = 48000.0, juce::int64 frames = 4800)
+{
+    TestAudio audio;
+    audio.type = type;
+    audio.sampleRate = rate;
+    audio.frames = frames;
+    return audio;
+}
+
+class PadLoader : public ::testing::Test
+{
+protected:
+    juce::File write (const juce::String& name, const TestAudio& audio = shortAudio()) const
+    {
+        return folder.write (name, audio);
+    }
+
+    /** The file a key's stream plays in the audio thread's bank, or an empty path. */
+    juce::File playedFile (int key) const
+    {
+        auto* stream = processor.stream (key);
+        return stream != nullptr ? stream->file : juce::File();
+    }
+
+    testsupport::TemporaryAudioFolder folder;
+    ProcessorProbe processor;
+};
+} // namespace
+
+TEST_F (PadLoader, StartsWithNoFilesAndEmptyStatus)
+{
+    processor.acquireBank();
+
+    for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
+    {
+        EXPECT_EQ (processor.getLoadStatus (key), "");
+        EXPECT_EQ (processor.getFileName (key), "");
+        EXPECT_EQ (processor.stream (key), nullptr);
+    }
+}
+
+TEST_F (PadLoader, IgnoresKeysOutsideTheOctave)
+{
+    const auto file = write ("a.wav");
+
+    for (const auto key : { -1, 12, 1000 })
+    {
+        EXPECT_FALSE (processor.loadFile (key, file)) << key;
+        EXPECT_EQ (processor.getLoadStatus (key), "") << key;
+        EXPECT_EQ (processor.getFileName (key), "") << key;
+    }
+}
+
+TEST_F (PadLoader, EveryInputEndsInItsStatusWithOnlyItsOwnKeyTouched)
+{
+    const auto wavBytes = [this] (const juce::String& name, const std::function<void (juce::MemoryBlock&)>& edit)
+    {
+        juce::MemoryBlock data;
+        write (name).loadFileAsData (data);
+        edit (data);
+        const auto file = folder.path (name);
+        file.replaceWithData (data.getData(), data.getSize());
+        return file;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<juce::File()> make;
+        juce::String status;
+    };
+
+    const Case cases[] = {
+        { "wav", [&] { return write ("a.wav"); }, ready },
+        { "aiff", [&] { return write ("a.aiff", shortAudio (AudioFileType::aiff)); }, ready },
+        { "flac", [&] { return write ("a.flac", shortAudio (AudioFileType::flac)); }, ready },
+        { "mp3", [] { return testsupport::mp3Fixture(); }, ready },
+        { "mono", [&] { auto a = shortAudio(); a.channels = 1; return write ("mono.wav", a); }, ready },
+        { "8 kHz", [&] { return write ("8k.wav", shortAudio (AudioFileType::wav, 8000.0)); }, ready },
+        { "384 kHz", [&] { return write ("384k.wav", shortAudio (AudioFileType::wav, 384000.0)); }, ready },
+        { "empty path", [] { return juce::File(); }, unassigned },
+        { "missing file", [&] { return folder.path ("nowhere.wav"); }, missing },
+        { "zero bytes", [&] { auto f = folder.path ("zero.wav"); f.create(); return f; }, missing },
+        { "garbage", [&] { return wavBytes ("garbage.wav", [] (juce::MemoryBlock& d) { juce::Random (7).fillBitsRandomly (d.getData(), d.getSize()); }); }, missing },
+        { "no frames", [&] { return write ("none.wav", shortAudio (AudioFileType::wav, 48000.0, 0)); }, emptyOrBadRate },
+        { "4 kHz", [&] { return write ("4k.wav", shortAudio (AudioFileType::wav, 4000.0)); }, emptyOrBadRate },
+        { "400 kHz", [&] { return write ("400k.wav", shortAudio (AudioFileType::wav, 400000.0)); }, emptyOrBadRate },
+    };
+
+    // A neighbour that must survive every load on key 0.
+    ASSERT_EQ (processor.load (11, write ("neighbour.wav")), ready);
+    auto* neighbour = processor.stream (11);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_EQ (processor.load (0, write ("previous.wav")), ready);
+
+        const auto file = c.make();
+        EXPECT_EQ (processor.load (0, file), c.status);
+        EXPECT_EQ (processor.getFileName (0), file.getFileName());   // kept whatever the outcome
+        EXPECT_EQ (processor.stream (0) != nullptr, c.status == ready);
+        if (c.status == ready)
+        {
+            EXPECT_EQ (playedFile (0), file);
+        }
+
+        EXPECT_EQ (processor.stream (11), neighbour);
+        EXPECT_EQ (processor.getLoadStatus (11), ready);
+    }
+}
+
+TEST_F (PadLoader, TruncatedFilesPlayWhatIsLeftOrFailCleanly)
+{
+    // Cut in the middle of the sample data, the readers deliver silence for the
+    // missing part; cut inside the header, nothing is recognised.
+    struct Case
+    {
+        AudioFileType type;
+        const char* name;
+        std::size_t keptBytes;   // 0: a third of the file
+        juce::String status;
+    };
+
+    const Case cases[] = {
+        { AudioFileType::wav, "cut.wav", 0, ready },
+        { AudioFileType::aiff, "cut.aiff", 0, ready },
+        { AudioFileType::flac, "cut.flac", 0, ready },
+        { AudioFileType::wav, "header.wav", 20, missing },
+        { AudioFileType::flac, "header.flac", 20, missing },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = write (c.name, shortAudio (c.type, 48000.0, 200000));
+
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        file.replaceWithData (data.getData(), c.keptBytes > 0 ? c.keptBytes : data.getSize() / 3);
+
+        EXPECT_EQ (processor.load (0, file), c.status);
+        EXPECT_EQ (processor.stream (0) != nullptr, c.status == ready);
+    }
+}
+
+TEST_F (PadLoader, OnlyTheNewestOfTwoQuickRequestsLoads)
+{
+    const auto first = write ("first.wav");
+    const auto second = write ("second.wav");
+
+    for (int round = 0; round < 20; ++round)
+    {
+        processor.loadFile (3, first);
+        processor.loadFile (3, second);
+
+        EXPECT_EQ (processor.settledStatus (3), ready);
+        processor.acquireBank();
+        EXPECT_EQ (playedFile (3), second);
+        EXPECT_EQ (processor.getFileName (3), "second.wav");
+    }
+}
+
+TEST_F (PadLoader, AnEmptyFileRemovesTheKeysStream)
+{
+    ASSERT_EQ (processor.load (2, write ("a.wav")), ready);
+    ASSERT_NE (processor.stream (2), nullptr);
+
+    EXPECT_EQ (processor.load (2, juce::File()), unassigned);
+    EXPECT_EQ (processor.stream (2), nullptr);
+}
+
+TEST_F (PadLoader, ADeletedFileReportsADiskFailureOnceItsStreamIsWanted)
+{
+    // Long enough to need the disk beyond the resident opening.
+    const auto file = write ("long.wav", shortAudio (AudioFileType::wav, 48000.0, 300000));
+    ASSERT_EQ (processor.load (0, file), ready);
+
+    juce::Thread::sleep (400);   // the idle stream closes its file
+    ASSERT_TRUE (file.deleteFile());
+    processor.stream (0)->wantedPosition.store (200000);
+
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    while (processor.getLoadStatus (0) != diskFailed && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (5);
+
+    EXPECT_EQ (processor.getLoadStatus (0), diskFailed);
+    EXPECT_NE (processor.stream (0), nullptr);   // the stream stays; the render covers the gaps
+}
+
+//==============================================================================
+class PadBanks : public PadLoader
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ (processor.load (0, write ("old.wav")), ready);
+        oldStream = processor.stream (0);
+
+        // Key 0 sounds mid-file.
+        processor.activeKey = 0;
+        processor.padGain[0] = 1.0f;
+        processor.masterGain = 0.5f;
+        processor.readPosition[0] = 1234.0;
+        oldStream->wantedPosition.store (1234);
+    }
+
+    void expectSwapWaitsFor (const std::function<void()>& silence)
+    {
+        const auto replacement = write ("replacement.wav");
+        const auto other = write ("other.wav");
+        ASSERT_EQ (processor.load (0, replacement), ready);
+        ASSERT_EQ (processor.load (7, other), ready);
+
+        // Several blocks later the old file still plays, and the other key waits with it.
+        for (int block = 0; block < 3; ++block)
+            processor.acquireBank();
+
+        EXPECT_EQ (processor.stream (0), oldStream);
+        EXPECT_EQ (processor.stream (7), nullptr);
+        EXPECT_EQ (processor.readPosition[0], 1234.0);
+        EXPECT_EQ (oldStream->wantedPosition.load(), 1234);
+
+        const std::shared_ptr<PadStream> keepOld = processor.currentBank->streams[0];
+        silence();
+        processor.acquireBank();
+
+        EXPECT_EQ (playedFile (0), replacement);
+        EXPECT_EQ (playedFile (7), other);
+        EXPECT_EQ (oldStream->wantedPosition.load(), -1);
+        EXPECT_EQ (processor.activeKey, -1);   // the render starts the new file from its first frame
+        EXPECT_EQ (processor.readPosition[0], 0.0);
+        EXPECT_EQ (processor.padGain[0], 0.0f);
+        EXPECT_EQ (processor.dropoutGain[0], 1.0f);
+    }
+
+    PadStream* oldStream = nullptr;
+};
+
+TEST_F (PadBanks, ASilentKeysNewFileIsAdoptedWhileAnotherKeyPlays)
+{
+    const auto file = write ("new.wav");
+    ASSERT_EQ (processor.load (5, file), ready);
+
+    EXPECT_EQ (playedFile (5), file);
+    EXPECT_EQ (processor.stream (0), oldStream);
+    EXPECT_EQ (processor.padGain[0], 1.0f);
+    EXPECT_EQ (processor.readPosition[0], 1234.0);
+    EXPECT_EQ (processor.activeKey, 0);
+    EXPECT_EQ (oldStream->wantedPosition.load(), 1234);
+}
+
+TEST_F (PadBanks, TheAudibleKeysNewFileWaitsUntilTheKeyHasFadedOut)
+{
+    expectSwapWaitsFor ([this] { processor.padGain[0] = 0.0f; });
+}
+
+TEST_F (PadBanks, TheAudibleKeysNewFileWaitsUntilTheMasterFadeIsSilent)
+{
+    expectSwapWaitsFor ([this] { processor.masterGain = 0.0f; });
+}
+
+TEST_F (PadBanks, AReplacedStreamIsToldToStopAndFreedByTheLoader)
+{
+    std::weak_ptr<PadStream> old = processor.currentBank->streams[0];
+    processor.padGain[0] = 0.0f;
+
+    ASSERT_EQ (processor.load (0, write ("replacement.wav")), ready);
+    ASSERT_NE (processor.stream (0), oldStream);
+
+    juce::Thread::sleep (200);   // a few loader passes
+    EXPECT_TRUE (old.expired());
+}
+
+TEST_F (PadBanks, ABankInUseIsNeverFreed)
+{
+    std::weak_ptr<PadStream> old = processor.currentBank->streams[0];
+
+    // Publish several newer banks while the audible key blocks adoption.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ (processor.load (0, write ("r" + juce::String (i) + ".wav")), ready);
+
+    juce::Thread::sleep (200);
+    EXPECT_FALSE (old.expired());
+    EXPECT_EQ (processor.stream (0), oldStream);
+    EXPECT_EQ (processor.readPosition[0], 1234.0);
+}
+
+TEST_F (PadBanks, AcquireBankNeitherAllocatesNorFrees)
+{
+    ASSERT_EQ (processor.load (0, write ("replacement.wav")), ready);
+    ASSERT_EQ (processor.load (4, write ("other.wav")), ready);
+
+    testsupport::ScopedAllocationCounter counter;
+    processor.acquireBank();      // deferred
+    processor.padGain[0] = 0.0f;
+    processor.acquireBank();      // adopted
+    processor.acquireBank();      // unchanged
+    EXPECT_EQ (counter.allocations(), 0u);
+    EXPECT_NE (processor.stream (0), oldStream);
+}
+
+TEST_F (PadBanks, PrepareToPlayKeepsTheActiveKeyAtFullGain)
+{
+    processor.prepareToPlay (48000.0, 512);
+
+    EXPECT_EQ (processor.sampleRate, 48000.0);
+    EXPECT_EQ (processor.stream (0), oldStream);
+    EXPECT_EQ (processor.activeKey, 0);
+    EXPECT_EQ (processor.padGain[0], 1.0f);
+    EXPECT_EQ (processor.fadeStartGain[0], 1.0f);
+    EXPECT_EQ (processor.readPosition[0], 0.0);
+    EXPECT_EQ (processor.masterGain, 0.0f);
+    EXPECT_FLOAT_EQ (processor.smoothedVolume, 0.8f);
+    EXPECT_EQ (processor.crossfadeStep, processor.crossfadeLength);
+}
+
+TEST_F (PadBanks, ReleaseAndPrepareRestartFromTheFirstFrame)
+{
+    processor.padLevel[0].store (0.7f);
+    processor.releaseResources();
+
+    EXPECT_EQ (processor.currentBank, nullptr);
+    EXPECT_EQ (oldStream->wantedPosition.load(), -1);
+    EXPECT_EQ (processor.padLevel[0].load(), 0.0f);
+
+    processor.prepareToPlay (44100.0, 256);
+
+    EXPECT_EQ (processor.stream (0), oldStream);
+    EXPECT_EQ (processor.activeKey, -1);
+    EXPECT_EQ (processor.padGain[0], 0.0f);
+    EXPECT_EQ (processor.readPosition[0], 0.0);
+}
+
+TEST_F (PadBanks, PrepareToPlayIgnoresAnUnusableHostRate)
+{
+    processor.prepareToPlay (96000.0, 512);
+
+    for (const auto rate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        processor.prepareToPlay (rate, 512);
+        EXPECT_EQ (processor.sampleRate, 96000.0) << rate;
+    }
+}
