@@ -13,6 +13,7 @@ target_sources(drovane_test_support INTERFACE
     "${PROJECT_SOURCE_DIR}/tests/support/TestAudioFiles.cpp"
     "${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp")
 target_include_directories(drovane_test_support INTERFACE "${PROJECT_SOURCE_DIR}")
+target_compile_definitions(drovane_test_support INTERFACE DROVANE_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
 
 # drovane_add_test(<name> PLUGIN <plugin target> SOURCES ...)
 function(drovane_add_test name)

@@ -99,6 +99,6 @@ juce::File TemporaryAudioFolder::write (const juce::String& fileName, const Test
 
 juce::File mp3Fixture()
 {
-    return juce::File (__FILE__).getParentDirectory().getSiblingFile ("fixtures").getChildFile ("tone-440hz-1s.mp3");
+    return juce::File (DROVANE_TEST_FIXTURES).getChildFile ("tone-440hz-1s.mp3");
 }
 } // namespace testsupport
