@@ -1,0 +1,157 @@
+#include "ProcessorProbe.h"
+#include "tests/support/TestAudioFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+using testsupport::AudioFileType;
+using testsupport::TestAudio;
+
+namespace
+{
+constexpr int blockFrames = 512;
+constexpr int stressMilliseconds = 4000;
+
+// Plays every key that has a stream the way the render does, block after block:
+// adopts banks, announces positions, reads frames, and makes keys audible and
+// silent in turn so that swaps are deferred as often as they go through.
+class SimulatedAudioThread : public juce::Thread
+{
+public:
+    explicit SimulatedAudioThread (ProcessorProbe& p) : juce::Thread ("simulated audio"), processor (p) {}
+
+    void run() override
+    {
+        std::array<const PadStream*, DrovaneProcessor::numKeys> playedStream {};
+        std::array<juce::int64, DrovaneProcessor::numKeys> position {};
+        juce::Random random (42);
+
+        processor.prepareToPlay (48000.0, blockFrames);
+
+        while (! threadShouldExit())
+        {
+            if (random.nextInt (400) == 0)
+            {
+                processor.releaseResources();
+                processor.prepareToPlay (48000.0, blockFrames);
+            }
+
+            processor.acquireBank();
+            ++blocks;
+
+            if (random.nextInt (20) == 0)
+                processor.masterGain = random.nextBool() ? 0.0f : 1.0f;
+
+            for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
+            {
+                const auto slot = (size_t) key;
+                auto* stream = processor.stream (key);
+
+                if (stream != playedStream[slot])
+                {
+                    playedStream[slot] = stream;
+                    position[slot] = 0;
+                    ++adoptions;
+                }
+
+                if (random.nextInt (30) == 0)
+                    processor.padGain[slot] = random.nextBool() ? 1.0f : 0.0f;
+
+                if (stream == nullptr)
+                    continue;
+
+                // A whole block's worth of frames, as the render would read them.
+                float frame[2] {};
+                for (int i = 0; i < blockFrames; ++i)
+                {
+                    if (stream->readFrame (position[slot], 0.25f, frame))
+                    {
+                        ++framesRead;
+                        position[slot] = (position[slot] + 1) % stream->length;
+                    }
+                }
+
+                stream->wantedPosition.exchange (processor.padGain[slot] > 0.0f ? position[slot] : -1);
+            }
+
+            juce::Thread::sleep (1);
+        }
+
+        processor.releaseResources();
+    }
+
+    std::atomic<int> blocks { 0 }, adoptions { 0 };
+    std::atomic<juce::int64> framesRead { 0 };
+
+private:
+    ProcessorProbe& processor;
+};
+
+TestAudio audio (AudioFileType type, int channels, juce::int64 frames, double rate = 48000.0)
+{
+    TestAudio a;
+    a.type = type;
+    a.channels = channels;
+    a.frames = frames;
+    a.sampleRate = rate;
+    return a;
+}
+} // namespace
+
+TEST (PadLoaderStress, AudioThreadAndLoaderShareBanksSafely)
+{
+    testsupport::TemporaryAudioFolder folder;
+
+    // Short files live in the head; the longer ones need the pages and the disk.
+    std::vector<juce::File> files {
+        folder.write ("short.wav", audio (AudioFileType::wav, 2, 20000)),
+        folder.write ("mono.flac", audio (AudioFileType::flac, 1, 50000, 44100.0)),
+        folder.write ("pages.wav", audio (AudioFileType::wav, 2, 140000)),
+        folder.write ("long.flac", audio (AudioFileType::flac, 2, 400000)),
+        folder.write ("long.aiff", audio (AudioFileType::aiff, 2, 300000, 96000.0)),
+        folder.write ("bad-rate.wav", audio (AudioFileType::wav, 2, 1000, 4000.0)),
+        folder.path ("missing.wav"),
+        juce::File(),
+    };
+
+    ProcessorProbe processor;
+    SimulatedAudioThread audioThread (processor);
+    audioThread.startThread();
+
+    juce::Random random (7);
+    int requests = 0;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) stressMilliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        const auto key = random.nextInt (DrovaneProcessor::numKeys);
+        processor.loadFile (key, files[(size_t) random.nextInt ((int) files.size())]);
+        ++requests;
+
+        // Now and then two requests for one key in a row, as a hurried user makes them.
+        if (random.nextInt (4) == 0)
+            processor.loadFile (key, files[(size_t) random.nextInt ((int) files.size())]);
+
+        for (int k = 0; k < DrovaneProcessor::numKeys; ++k)
+            (void) processor.getLoadStatus (k);
+
+        juce::Thread::sleep (random.nextInt (15));
+    }
+
+    audioThread.stopThread (-1);
+
+    EXPECT_GT (requests, 100);
+    EXPECT_GT (audioThread.blocks.load(), 500);
+    EXPECT_GT (audioThread.adoptions.load(), 50);
+    EXPECT_GT (audioThread.framesRead.load(), 0);
+
+    // Once the loader is done, every key's status matches what a block would play.
+    for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
+        processor.settledStatus (key);
+
+    processor.prepareToPlay (48000.0, blockFrames);
+    for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
+        EXPECT_EQ (processor.stream (key) != nullptr, processor.getLoadStatus (key) == "Ready") << key;
+}
