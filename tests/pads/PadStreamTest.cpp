@@ -1,16 +1,18 @@
 #include "pads/PadStream.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/pads/SyntheticReader.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <limits>
-#include <random>
 #include <stdexcept>
 #include <thread>
 
 using testsupport::identifyingSample;
+using testsupport::identifyingFrameBetween;
+using testsupport::SyntheticReader;
 
 // Looks inside a stream's page cache.
 struct PadStreamProbe
@@ -49,38 +51,6 @@ using Probe = PadStreamProbe;
 
 constexpr juce::int64 fullHead = PadStream::maxHeadFrames;
 constexpr juce::int64 page = PadStream::pageFrames;
-
-/** Serves identifyingSample frames from memory, optionally failing every read that
-    reaches a given frame; no disk, so tests can make decoding fail at will. */
-class SyntheticReader : public juce::AudioFormatReader
-{
-public:
-    explicit SyntheticReader (juce::int64 frames, juce::int64 failFrom = std::numeric_limits<juce::int64>::max())
-        : juce::AudioFormatReader (nullptr, "Synthetic"), firstFailingFrame (failFrom)
-    {
-        sampleRate = 48000.0;
-        bitsPerSample = 32;
-        lengthInSamples = frames;
-        numChannels = 2;
-        usesFloatingPointData = true;
-    }
-
-    bool readSamples (int* const* destinations, int numDestinations, int offset, juce::int64 start, int count) override
-    {
-        if (start + count > firstFailingFrame)
-            return false;
-
-        for (int channel = 0; channel < numDestinations; ++channel)
-            if (auto* destination = reinterpret_cast<float*> (destinations[channel]))
-                for (int i = 0; i < count; ++i)
-                    destination[offset + i] = identifyingSample (channel, start + i);
-
-        return true;
-    }
-
-private:
-    juce::int64 firstFailingFrame;
-};
 
 std::unique_ptr<PadStream> openStream (const juce::File& file)
 {
@@ -140,20 +110,6 @@ std::optional<std::array<float, 2>> readAt (PadStream& stream, juce::int64 posit
     return frame;
 }
 
-/** The interpolated frame between file frames a and b of identifyingSample. */
-std::array<float, 2> expectedBetween (juce::int64 a, juce::int64 b, float fraction)
-{
-    std::array<float, 2> frame {};
-
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        const auto first = identifyingSample (channel, a);
-        frame[(size_t) channel] = first + (identifyingSample (channel, b) - first) * fraction;
-    }
-
-    return frame;
-}
-
 void expectFrame (PadStream& stream, juce::int64 position, float fraction, std::array<float, 2> expected, float tolerance = 0.0f)
 {
     const auto frame = readAt (stream, position, fraction);
@@ -190,7 +146,7 @@ TEST_F (PadStreamTest, FileThatFitsTheHeadLoopsThroughFrameZeroAndNeverTouchesTh
     for (int channel = 0; channel < 2; ++channel)
         EXPECT_EQ (Probe::headSample (*stream, channel, (int) fullHead), identifyingSample (channel, 0));
 
-    expectFrame (*stream, fullHead - 1, 0.5f, expectedBetween (fullHead - 1, 0, 0.5f));
+    expectFrame (*stream, fullHead - 1, 0.5f, identifyingFrameBetween (fullHead - 1, 0, 0.5f));
 
     // Even while played, the whole file comes from the head: the file closes once the
     // stream has been idle for 250 ms since its start, and no page is ever filled.
@@ -208,7 +164,7 @@ TEST_F (PadStreamTest, FileThatFitsTheHeadLoopsThroughFrameZeroAndNeverTouchesTh
     }
 
     EXPECT_TRUE (Probe::cachedPages (*stream).empty());
-    expectFrame (*stream, 0, 0.0f, expectedBetween (0, 1, 0.0f));
+    expectFrame (*stream, 0, 0.0f, identifyingFrameBetween (0, 1, 0.0f));
 }
 
 TEST_F (PadStreamTest, PageAfterTheHeadWrapsIntoTheFileStart)
@@ -218,7 +174,7 @@ TEST_F (PadStreamTest, PageAfterTheHeadWrapsIntoTheFileStart)
 
     // 131 071 still comes from the head, which also holds its neighbour 131 072;
     // 131 072 is the first frame that needs a page, and nothing is wanted yet.
-    expectFrame (*stream, fullHead - 1, 0.25f, expectedBetween (fullHead - 1, fullHead, 0.25f));
+    expectFrame (*stream, fullHead - 1, 0.25f, identifyingFrameBetween (fullHead - 1, fullHead, 0.25f));
     EXPECT_FALSE (readAt (*stream, fullHead).has_value());
     EXPECT_TRUE (Probe::cachedPages (*stream).empty());
 
@@ -234,8 +190,8 @@ TEST_F (PadStreamTest, PageAfterTheHeadWrapsIntoTheFileStart)
                        identifyingSample (channel, (fullHead + offset) % frames))
                 << "page 4 offset " << offset;
 
-    expectFrame (*stream, fullHead, 0.0f, expectedBetween (fullHead, fullHead + 1, 0.0f));
-    expectFrame (*stream, frames - 1, 0.5f, expectedBetween (frames - 1, 0, 0.5f));
+    expectFrame (*stream, fullHead, 0.0f, identifyingFrameBetween (fullHead, fullHead + 1, 0.0f));
+    expectFrame (*stream, frames - 1, 0.5f, identifyingFrameBetween (frames - 1, 0, 0.5f));
 }
 
 TEST_F (PadStreamTest, ReaderKeepsThreePagesAheadAndFollowsAJump)
@@ -257,8 +213,8 @@ TEST_F (PadStreamTest, ReaderKeepsThreePagesAheadAndFollowsAJump)
     juce::Thread::sleep (30);
     EXPECT_EQ (Probe::cachedPages (*stream), (std::vector<juce::int64> { 5, 6, 9 }));
 
-    expectFrame (*stream, frames - 1, 0.75f, expectedBetween (frames - 1, 0, 0.75f));
-    expectFrame (*stream, 9 * page + 7, 0.5f, expectedBetween (9 * page + 7, 9 * page + 8, 0.5f));
+    expectFrame (*stream, frames - 1, 0.75f, identifyingFrameBetween (frames - 1, 0, 0.75f));
+    expectFrame (*stream, 9 * page + 7, 0.5f, identifyingFrameBetween (9 * page + 7, 9 * page + 8, 0.5f));
 }
 
 TEST_F (PadStreamTest, EveryFormatStreamsTheSameFramesFromHeadAndPage)
@@ -289,9 +245,9 @@ TEST_F (PadStreamTest, EveryFormatStreamsTheSameFramesFromHeadAndPage)
         ASSERT_TRUE (eventually ([&] { return readAt (*stream, 5 * page + 3).has_value()
                                               && readAt (*stream, audio.frames - 1).has_value(); }));
 
-        expectFrame (*stream, 777, 0.5f, expectedBetween (777, 778, 0.5f), tolerance);
-        expectFrame (*stream, 5 * page + 3, 0.0f, expectedBetween (5 * page + 3, 5 * page + 4, 0.0f), tolerance);
-        expectFrame (*stream, audio.frames - 1, 0.5f, expectedBetween (audio.frames - 1, 0, 0.5f), tolerance);
+        expectFrame (*stream, 777, 0.5f, identifyingFrameBetween (777, 778, 0.5f), tolerance);
+        expectFrame (*stream, 5 * page + 3, 0.0f, identifyingFrameBetween (5 * page + 3, 5 * page + 4, 0.0f), tolerance);
+        expectFrame (*stream, audio.frames - 1, 0.5f, identifyingFrameBetween (audio.frames - 1, 0, 0.5f), tolerance);
     }
 }
 
@@ -310,7 +266,7 @@ TEST_F (PadStreamTest, MonoFilePlaysTheSameSamplesOnBothChannels)
         const auto frame = readAt (*stream, position, 0.5f);
         ASSERT_TRUE (frame.has_value());
         EXPECT_EQ ((*frame)[0], (*frame)[1]) << position;
-        EXPECT_EQ ((*frame)[0], expectedBetween (position, (position + 1) % audio.frames, 0.5f)[0]) << position;
+        EXPECT_EQ ((*frame)[0], identifyingFrameBetween (position, (position + 1) % audio.frames, 0.5f)[0]) << position;
     }
 }
 
@@ -385,7 +341,7 @@ TEST_F (PadStreamTest, FileDeletedWhileIdleFailsAndIsRetriedWhileWanted)
     // The file comes back: the next retry reopens it, and the failure stays reported.
     writeFile ("vanishing.wav", frames);
     EXPECT_TRUE (eventually ([&] { return readAt (*stream, farAway).has_value(); }));
-    expectFrame (*stream, farAway, 0.0f, expectedBetween (farAway, farAway + 1, 0.0f));
+    expectFrame (*stream, farAway, 0.0f, identifyingFrameBetween (farAway, farAway + 1, 0.0f));
     EXPECT_TRUE (stream->readFailed);
 }
 
@@ -401,7 +357,7 @@ TEST_F (PadStreamTest, FailedPageDecodeIsReportedAndLeavesTheFrameMissing)
     // Pages 4 and 5 arrived; page 6 reaches the failing frames and never does.
     juce::Thread::sleep (30);
     EXPECT_EQ (Probe::cachedPages (stream), (std::vector<juce::int64> { 4, 5 }));
-    expectFrame (stream, fullHead, 0.0f, expectedBetween (fullHead, fullHead + 1, 0.0f));
+    expectFrame (stream, fullHead, 0.0f, identifyingFrameBetween (fullHead, fullHead + 1, 0.0f));
     EXPECT_FALSE (readAt (stream, 6 * page).has_value());
 }
 
@@ -477,39 +433,4 @@ TEST_F (PadStreamTest, ReadFrameAllocatesNothing)
 
     EXPECT_EQ (allocations, 0u);
     EXPECT_GT (delivered, 0u); // the head and page 4 at least
-}
-
-TEST_F (PadStreamTest, AudioThreadNeverSeesAPageBeingRefilled)
-{
-    // A reader thread refilling slots as fast as it can while this thread reads them:
-    // any frame delivered from a slot that is being overwritten would be wrong.
-    constexpr juce::int64 frames = 64 * page + 17;
-    PadStream stream (folder.path ("synthetic"), std::make_unique<SyntheticReader> (frames));
-
-    std::mt19937 random (7);
-    std::uniform_int_distribution<juce::int64> anywhere (0, frames - 1);
-    juce::int64 position = fullHead;
-    size_t delivered = 0;
-    const auto start = juce::Time::getMillisecondCounter();
-
-    while (juce::Time::getMillisecondCounter() - start < 1500)
-    {
-        stream.wantedPosition = position;
-
-        std::array<float, 2> frame {};
-
-        if (stream.readFrame (position, 0.5f, frame.data()))
-        {
-            const auto expected = expectedBetween (position, (position + 1) % frames, 0.5f);
-            ASSERT_NEAR (frame[0], expected[0], 1.0e-6f) << "at " << position;
-            ASSERT_NEAR (frame[1], expected[1], 1.0e-6f) << "at " << position;
-            ++delivered;
-            position = (position + 61) % frames;
-        }
-
-        if (random() % 4096 == 0)
-            position = anywhere (random);
-    }
-
-    EXPECT_GT (delivered, 10000u);
 }
