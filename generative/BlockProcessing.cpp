@@ -207,8 +207,10 @@ void DrovaneV2Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const auto triggerOctave = choice (ParameterIndex::tonicOctave);
     const auto consume = isOn (ParameterIndex::consumeTonic);
 
-    inputCopy.clear();
-    inputCopy.addEvents (midi, 0, -1, 0);
+    // A copy of the whole buffer, byte for byte: copying event by event would drop events
+    // placed before the block start, and would cost a search per event.
+    inputCopy.data.clearQuick();
+    inputCopy.data.addArray (midi.data);
     midi.clear();
 
     auto run = false;
