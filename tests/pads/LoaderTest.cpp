@@ -279,7 +279,7 @@ TEST_F (PadBanks, TheAudibleKeysNewFileWaitsUntilTheMasterFadeIsSilent)
     expectSwapWaitsFor ([this] { processor.masterGain = 0.0f; });
 }
 
-TEST_F (PadBanks, AReplacedStreamIsToldToStopAndFreedByTheLoader)
+TEST_F (PadBanks, AReplacedStreamIsFreedByTheLoader)
 {
     std::weak_ptr<PadStream> old = processor.currentBank->streams[0];
     processor.padGain[0] = 0.0f;
@@ -287,7 +287,11 @@ TEST_F (PadBanks, AReplacedStreamIsToldToStopAndFreedByTheLoader)
     ASSERT_EQ (processor.load (0, write ("replacement.wav")), ready);
     ASSERT_NE (processor.stream (0), oldStream);
 
-    juce::Thread::sleep (200);   // a few loader passes
+    // Freed on one of the loader's next passes.
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    while (! old.expired() && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (5);
+
     EXPECT_TRUE (old.expired());
 }
 
