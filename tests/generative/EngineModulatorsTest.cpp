@@ -77,6 +77,49 @@ TEST (EngineModulators, DefaultModulatorStartsAtItsCentreAndGlidesWithinItsRange
     }
 }
 
+TEST (EngineModulators, FirstTargetFollowsTheSeedAndTheFixedOrderOfDraws)
+{
+    const auto step = [] (std::uint32_t& x)
+    {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x / 4294967296.0;
+    };
+
+    for (const bool sync : { false, true })
+    {
+        SCOPED_TRACE (sync ? "sync" : "seconds");
+        Settings s;   // modulator 1: controller 11, values 23..127, wait 0.25..0.45, glide 0.15..0.35
+        s.seed = 2024;
+        s.sync = sync;
+
+        auto note = (std::uint32_t) s.seed + 0x9E3779B9u;
+        step (note);
+        auto y = (std::uint32_t) (note / 4294967296.0 * 2147483647.0) + 0x9E3779B9u;
+        const auto u1 = step (y), u2 = step (y), u3 = step (y);
+        const auto& m = s.modulators[0];
+        const auto lerp = [u2, u3] (float lo, float hi, bool wait) { return lo + (wait ? u3 : u2) * ((double) hi - lo); };
+        const auto glideDivision = drovanev2::modulatorDivision (m.glideMin);   // 2..4
+        const auto waitDivision = drovanev2::modulatorDivision (m.waitMin);     // 3..5
+
+        double glide = drovanev2::glideSeconds (lerp (m.glideMin, m.glideMax, false));
+        double wait = drovanev2::waitSeconds (lerp (m.waitMin, m.waitMax, true));
+        if (sync)
+        {
+            glide = drovanev2::divisionSeconds (glideDivision + (int) (3 * step (y)), 120.0);
+            wait = drovanev2::divisionSeconds (waitDivision + (int) (3 * step (y)), 120.0);
+        }
+
+        EngineRig rig;
+        rig.play (s, 64);
+        const auto& state = rig.engine.modulatorStates[0];
+        EXPECT_DOUBLE_EQ (state.to, 23.0 + u1 * 104.0);
+        EXPECT_EQ (state.glideEnd, secondsToSamples (glide, 44100.0));
+        EXPECT_EQ (state.nextTarget, secondsToSamples (wait, 44100.0));
+    }
+}
+
 TEST (EngineModulators, SyncedTargetsAreDrawnExactlyWhenTheirWaitEnds)
 {
     auto s = quietSettings();
@@ -305,6 +348,7 @@ TEST (EngineSuspension, StoppingWithTheTransportDuringTheFadeKeepsClockAndFade)
 TEST (EngineSuspension, ARequestedSuspensionResumesInTheSameCall)
 {
     auto s = quietSettings();
+    s.modulators[0].enabled = true;   // on controller 11: left alone by the suspension
     s.fadeIn = 2.0;
     s.selected = notes ({ 48, 52, 55, 60 });
 

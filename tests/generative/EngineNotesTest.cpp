@@ -183,6 +183,42 @@ TEST (EngineChords, RootChangeEndsNonDroneNotesWhereItHappens)
         EXPECT_TRUE ((moved.selected & ~moved.locked & notes ({ note })) != 0) << note;
 }
 
+TEST (EngineChords, ASingleLineWithoutRestsNeverRepeatsANote)
+{
+    struct Case
+    {
+        const char* what;
+        bool sync;
+        double spaceMax;
+        bool repeatsAllowed;
+    };
+
+    const Case cases[] = {
+        { "no rest", false, 0.0, false },
+        { "sync, space below the first division", true, 2.3, false },
+        { "rests possible", false, 0.5, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto s = quietSettings();
+        s.sync = c.sync;
+        s.spaceMax = c.spaceMax;
+        s.densityMin = s.densityMax = 1;
+        s.movementMin = s.movementMax = 0.1;
+        s.jumpBias = 1.0;
+        s.selected = notes ({ 60, 62 });
+
+        EngineRig rig;
+        rig.play (s, secondsToSamples (30.0, 44100.0));
+
+        const auto line = noteNumbers (rig.midi.noteOns());
+        ASSERT_GT (line.size(), 50u) << c.what;
+        const auto repeats = std::adjacent_find (line.begin(), line.end()) != line.end();
+        EXPECT_EQ (repeats, c.repeatsAllowed) << c.what;
+    }
+}
+
 //==============================================================================
 TEST (EngineChoice, JumpBiasLimitsTheCandidatesAndFallsBackToTheNearest)
 {
