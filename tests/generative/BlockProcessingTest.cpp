@@ -212,6 +212,22 @@ TEST (BlockProcessingTable, TransportJumpOfMoreThanATenthOfASecondRestarts)
     }
 }
 
+TEST_F (BlockProcessing, LoadingAStateRestartsTheEngineAtTheNextBlock)
+{
+    playChord (0, { 60 });
+    set ("fadeIn", 1.0f);
+    playHead.play (0);
+    run (blockSize);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_EQ (run (blockSize), (Messages { noteOff (1, 60, 0), controller (1, 11, 0, 0), noteOn (1, 60, 100, 0),
+                                            controller (1, 11, 0, 0) }));
+    EXPECT_EQ (run (blockSize), Messages {});
+}
+
 TEST (BlockProcessingTable, BlockLongerThanTenSecondsStopsTheEngine)
 {
     struct Case { int length; bool stops; };
