@@ -2,6 +2,7 @@
 #include "PitchGrid.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -192,6 +193,33 @@ void convertLegacyModulators (juce::ValueTree& tree, int version)
     }
 }
 
+// Well-formed XML names each attribute once per element. The framework's parser lets a
+// repeat through, and its tree would then read one copy and save the other.
+bool hasUniqueAttributes (const juce::XmlElement& root)
+{
+    std::vector<const juce::XmlElement*> pending { &root };
+
+    while (! pending.empty())
+    {
+        const auto* element = pending.back();
+        pending.pop_back();
+
+        juce::StringArray names;
+        for (int i = 0; i < element->getNumAttributes(); ++i)
+            names.add (element->getAttributeName (i));
+        names.sort (false);
+
+        for (int i = 1; i < names.size(); ++i)
+            if (names[i] == names[i - 1])
+                return false;
+
+        for (const auto* child : element->getChildIterator())
+            pending.push_back (child);
+    }
+
+    return true;
+}
+
 std::uint64_t readWord (const juce::ValueTree& tree, const juce::Identifier& name, bool hex)
 {
     const auto text = tree.getProperty (name).toString();
@@ -201,6 +229,23 @@ std::uint64_t readWord (const juce::ValueTree& tree, const juce::Identifier& nam
 
 namespace drovanev2
 {
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+{
+    constexpr int headerSize = 8;   // magic number, then the text's length
+
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto textLength = juce::jmin (sizeInBytes - headerSize, (int) juce::ByteOrder::littleEndianInt (bytes + 4));
+
+    if (textLength > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + headerSize, textLength))
+        return {};
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    return xml != nullptr && hasUniqueAttributes (*xml) ? std::move (xml) : nullptr;
+}
+
 LoadedState convertSavedState (juce::ValueTree tree)
 {
     LoadedState state;

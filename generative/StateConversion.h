@@ -6,6 +6,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
+#include <memory>
 
 // Reading a saved state without a processor: any layout written so far (versions 0
 // to 12) becomes a parameter tree of the current layout plus what lives beside it.
@@ -18,6 +19,10 @@ struct LoadedState
     int root = 2;
     std::array<PitchMap, DrovaneV2Processor::numKeys> maps {};
 };
+
+/** The XML element inside the framework's binary envelope, or null. Text that is not valid
+    UTF-8 is refused before it reaches the XML parser, which can read past the end of it. */
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
 
 /** Converts a saved "DrovaneV2" tree of any version; the caller has checked the tag. */
 LoadedState convertSavedState (juce::ValueTree tree);

@@ -38,6 +38,17 @@ juce::MemoryBlock envelope (const char* xmlText)
     return block;
 }
 
+// The envelope around any text, well-formed or not.
+juce::MemoryBlock rawEnvelope (const std::string& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    return block;
+}
+
 void load (DrovaneV2Processor& processor, const juce::MemoryBlock& block)
 {
     processor.setStateInformation (block.getData(), (int) block.getSize());
@@ -154,8 +165,9 @@ TEST (State, DataThatIsNotOurStateChangesNothing)
         { "envelope header only", header },
         { "truncated state", truncated },
         { "another plug-in's root tag", envelope (R"(<Drovane version="12" program="0"><PARAM id="root" value="5"/></Drovane>)") },
-        { "not XML inside the envelope", [] { juce::MemoryBlock b; juce::MemoryOutputStream out (b, false);
-                                                out.writeInt (0x21324356); out.writeInt (12); out.write ("<<<>>>&&&&&&", 12); return b; }() },
+        { "not XML inside the envelope", rawEnvelope ("<<<>>>&&&&&&") },
+        { "text ending inside a multi-byte character", rawEnvelope ("<DrovaneV2 version=\"12\" program=\"0\"/>\xe2") },
+        { "an attribute named twice", rawEnvelope ("<DrovaneV2 version=\"12\" program=\"0\" program=\"1\"/>") },
     };
 
     for (const auto& c : cases)

@@ -1,0 +1,38 @@
+# libFuzzer targets, in a build folder of their own configured with clang and
+# -DDROVANE_FUZZ=ON. The fuzzed plug-in code is built with coverage and address
+# checks; only the fuzzer executables link libFuzzer's main.
+
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "DROVANE_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+endif()
+
+enable_testing()
+if(NOT TARGET fuzz_tests)
+    add_custom_target(fuzz_tests)
+endif()
+
+target_compile_options(Drovane_v2 PRIVATE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer -g)
+target_link_options(Drovane_v2 INTERFACE -fsanitize=address)
+
+set(DROVANE_FUZZ_SECONDS 60 CACHE STRING "How long each fuzzer runs under ctest")
+
+# drovane_add_fuzzer(<name> PLUGIN <plugin target> CORPUS <seed folder> SOURCES ...):
+# a fuzzer run by ctest (label "fuzz") for DROVANE_FUZZ_SECONDS from the committed
+# seeds; what it finds on the way goes to a corpus folder in the build tree.
+function(drovane_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "PLUGIN;CORPUS" "SOURCES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    drovane_link_plugin_code(${name} ${ARG_PLUGIN})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+    add_dependencies(fuzz_tests ${name})
+
+    set(found "${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus")
+    file(MAKE_DIRECTORY "${found}")
+    add_test(NAME ${name}
+             COMMAND ${name} -max_total_time=${DROVANE_FUZZ_SECONDS} -timeout=20 -rss_limit_mb=4096
+                     -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/ "${found}" "${ARG_CORPUS}")
+    set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()
+
+add_subdirectory(tests/fuzz)
