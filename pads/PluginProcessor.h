@@ -86,7 +86,7 @@ public:
     /** Per-key level for the editor, written by the audio thread after each block. */
     std::array<std::atomic<float>, numKeys> padLevel {};
 
-protected:
+private:
     //==============================================================================
     // Audio-thread state of the render: only the audio thread, prepareToPlay,
     // releaseResources and acquireBank touch it.
@@ -108,7 +108,6 @@ protected:
     /** The bank the audio thread plays from; audio thread only. */
     Bank* currentBank = nullptr;
 
-private:
     void run() override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
@@ -138,6 +137,8 @@ private:
     std::atomic<Bank*> publishedBank { nullptr };      // loader → audio thread
     std::atomic<Bank*> bankInUse { nullptr };          // audio thread → loader
     std::atomic<Bank*> bankBeingAcquired { nullptr };  // audio thread → loader
+
+    friend struct ProcessorProbe;   // lets tests stand in for the render
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaneProcessor)
 };

@@ -20,7 +20,7 @@ constexpr int stressMilliseconds = 4000;
 class SimulatedAudioThread : public juce::Thread
 {
 public:
-    explicit SimulatedAudioThread (ProcessorProbe& p) : juce::Thread ("simulated audio"), processor (p) {}
+    explicit SimulatedAudioThread (DrovaneProcessor& p) : juce::Thread ("simulated audio"), processor (p) {}
 
     void run() override
     {
@@ -42,12 +42,12 @@ public:
             ++blocks;
 
             if (random.nextInt (20) == 0)
-                processor.masterGain = random.nextBool() ? 0.0f : 1.0f;
+                probe.masterGain = random.nextBool() ? 0.0f : 1.0f;
 
             for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
             {
                 const auto slot = (size_t) key;
-                auto* stream = processor.stream (key);
+                auto* stream = probe.stream (key);
 
                 if (stream != playedStream[slot])
                 {
@@ -57,7 +57,7 @@ public:
                 }
 
                 if (random.nextInt (30) == 0)
-                    processor.padGain[slot] = random.nextBool() ? 1.0f : 0.0f;
+                    probe.padGain[slot] = random.nextBool() ? 1.0f : 0.0f;
 
                 if (stream == nullptr)
                     continue;
@@ -73,7 +73,7 @@ public:
                     }
                 }
 
-                stream->wantedPosition.exchange (processor.padGain[slot] > 0.0f ? position[slot] : -1);
+                stream->wantedPosition.exchange (probe.padGain[slot] > 0.0f ? position[slot] : -1);
             }
 
             juce::Thread::sleep (1);
@@ -86,7 +86,8 @@ public:
     std::atomic<juce::int64> framesRead { 0 };
 
 private:
-    ProcessorProbe& processor;
+    DrovaneProcessor& processor;
+    ProcessorProbe probe { processor };
 };
 
 TestAudio audio (AudioFileType type, int channels, juce::int64 frames, double rate = 48000.0)
@@ -116,7 +117,8 @@ TEST (PadLoaderStress, AudioThreadAndLoaderShareBanksSafely)
         juce::File(),
     };
 
-    ProcessorProbe processor;
+    DrovaneProcessor processor;
+    ProcessorProbe probe { processor };
     SimulatedAudioThread audioThread (processor);
     audioThread.startThread();
 
@@ -149,9 +151,9 @@ TEST (PadLoaderStress, AudioThreadAndLoaderShareBanksSafely)
 
     // Once the loader is done, every key's status matches what a block would play.
     for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
-        processor.settledStatus (key);
+        probe.settledStatus (key);
 
     processor.prepareToPlay (48000.0, blockFrames);
     for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
-        EXPECT_EQ (processor.stream (key) != nullptr, processor.getLoadStatus (key) == "Ready") << key;
+        EXPECT_EQ (probe.stream (key) != nullptr, processor.getLoadStatus (key) == "Ready") << key;
 }

@@ -37,12 +37,13 @@ protected:
     /** The file a key's stream plays in the audio thread's bank, or an empty path. */
     juce::File playedFile (int key) const
     {
-        auto* stream = processor.stream (key);
+        auto* stream = probe.stream (key);
         return stream != nullptr ? stream->file : juce::File();
     }
 
     testsupport::TemporaryAudioFolder folder;
-    ProcessorProbe processor;
+    DrovaneProcessor processor;
+    ProcessorProbe probe { processor };
 };
 } // namespace
 
@@ -54,7 +55,7 @@ TEST_F (PadLoader, StartsWithNoFilesAndEmptyStatus)
     {
         EXPECT_EQ (processor.getLoadStatus (key), "");
         EXPECT_EQ (processor.getFileName (key), "");
-        EXPECT_EQ (processor.stream (key), nullptr);
+        EXPECT_EQ (probe.stream (key), nullptr);
     }
 }
 
@@ -107,24 +108,24 @@ TEST_F (PadLoader, EveryInputEndsInItsStatusWithOnlyItsOwnKeyTouched)
     };
 
     // A neighbour that must survive every load on key 0.
-    ASSERT_EQ (processor.load (11, write ("neighbour.wav")), ready);
-    auto* neighbour = processor.stream (11);
+    ASSERT_EQ (probe.load (11, write ("neighbour.wav")), ready);
+    auto* neighbour = probe.stream (11);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        ASSERT_EQ (processor.load (0, write ("previous.wav")), ready);
+        ASSERT_EQ (probe.load (0, write ("previous.wav")), ready);
 
         const auto file = c.make();
-        EXPECT_EQ (processor.load (0, file), c.status);
+        EXPECT_EQ (probe.load (0, file), c.status);
         EXPECT_EQ (processor.getFileName (0), file.getFileName());   // kept whatever the outcome
-        EXPECT_EQ (processor.stream (0) != nullptr, c.status == ready);
+        EXPECT_EQ (probe.stream (0) != nullptr, c.status == ready);
         if (c.status == ready)
         {
             EXPECT_EQ (playedFile (0), file);
         }
 
-        EXPECT_EQ (processor.stream (11), neighbour);
+        EXPECT_EQ (probe.stream (11), neighbour);
         EXPECT_EQ (processor.getLoadStatus (11), ready);
     }
 }
@@ -158,8 +159,8 @@ TEST_F (PadLoader, TruncatedFilesPlayWhatIsLeftOrFailCleanly)
         file.loadFileAsData (data);
         file.replaceWithData (data.getData(), c.keptBytes > 0 ? c.keptBytes : data.getSize() / 3);
 
-        EXPECT_EQ (processor.load (0, file), c.status);
-        EXPECT_EQ (processor.stream (0) != nullptr, c.status == ready);
+        EXPECT_EQ (probe.load (0, file), c.status);
+        EXPECT_EQ (probe.stream (0) != nullptr, c.status == ready);
     }
 }
 
@@ -173,7 +174,7 @@ TEST_F (PadLoader, OnlyTheNewestOfTwoQuickRequestsLoads)
         processor.loadFile (3, first);
         processor.loadFile (3, second);
 
-        EXPECT_EQ (processor.settledStatus (3), ready);
+        EXPECT_EQ (probe.settledStatus (3), ready);
         processor.acquireBank();
         EXPECT_EQ (playedFile (3), second);
         EXPECT_EQ (processor.getFileName (3), "second.wav");
@@ -182,29 +183,29 @@ TEST_F (PadLoader, OnlyTheNewestOfTwoQuickRequestsLoads)
 
 TEST_F (PadLoader, AnEmptyFileRemovesTheKeysStream)
 {
-    ASSERT_EQ (processor.load (2, write ("a.wav")), ready);
-    ASSERT_NE (processor.stream (2), nullptr);
+    ASSERT_EQ (probe.load (2, write ("a.wav")), ready);
+    ASSERT_NE (probe.stream (2), nullptr);
 
-    EXPECT_EQ (processor.load (2, juce::File()), unassigned);
-    EXPECT_EQ (processor.stream (2), nullptr);
+    EXPECT_EQ (probe.load (2, juce::File()), unassigned);
+    EXPECT_EQ (probe.stream (2), nullptr);
 }
 
 TEST_F (PadLoader, ADeletedFileReportsADiskFailureOnceItsStreamIsWanted)
 {
     // Long enough to need the disk beyond the resident opening.
     const auto file = write ("long.wav", shortAudio (AudioFileType::wav, 48000.0, 300000));
-    ASSERT_EQ (processor.load (0, file), ready);
+    ASSERT_EQ (probe.load (0, file), ready);
 
     juce::Thread::sleep (400);   // the idle stream closes its file
     ASSERT_TRUE (file.deleteFile());
-    processor.stream (0)->wantedPosition.store (200000);
+    probe.stream (0)->wantedPosition.store (200000);
 
     const auto end = juce::Time::getMillisecondCounter() + 5000;
     while (processor.getLoadStatus (0) != diskFailed && juce::Time::getMillisecondCounter() < end)
         juce::Thread::sleep (5);
 
     EXPECT_EQ (processor.getLoadStatus (0), diskFailed);
-    EXPECT_NE (processor.stream (0), nullptr);   // the stream stays; the render covers the gaps
+    EXPECT_NE (probe.stream (0), nullptr);   // the stream stays; the render covers the gaps
 }
 
 //==============================================================================
@@ -213,14 +214,14 @@ class PadBanks : public PadLoader
 protected:
     void SetUp() override
     {
-        ASSERT_EQ (processor.load (0, write ("old.wav")), ready);
-        oldStream = processor.stream (0);
+        ASSERT_EQ (probe.load (0, write ("old.wav")), ready);
+        oldStream = probe.stream (0);
 
         // Key 0 sounds mid-file.
-        processor.activeKey = 0;
-        processor.padGain[0] = 1.0f;
-        processor.masterGain = 0.5f;
-        processor.readPosition[0] = 1234.0;
+        probe.activeKey = 0;
+        probe.padGain[0] = 1.0f;
+        probe.masterGain = 0.5f;
+        probe.readPosition[0] = 1234.0;
         oldStream->wantedPosition.store (1234);
     }
 
@@ -228,29 +229,29 @@ protected:
     {
         const auto replacement = write ("replacement.wav");
         const auto other = write ("other.wav");
-        ASSERT_EQ (processor.load (0, replacement), ready);
-        ASSERT_EQ (processor.load (7, other), ready);
+        ASSERT_EQ (probe.load (0, replacement), ready);
+        ASSERT_EQ (probe.load (7, other), ready);
 
         // Several blocks later the old file still plays, and the other key waits with it.
         for (int block = 0; block < 3; ++block)
             processor.acquireBank();
 
-        EXPECT_EQ (processor.stream (0), oldStream);
-        EXPECT_EQ (processor.stream (7), nullptr);
-        EXPECT_EQ (processor.readPosition[0], 1234.0);
+        EXPECT_EQ (probe.stream (0), oldStream);
+        EXPECT_EQ (probe.stream (7), nullptr);
+        EXPECT_EQ (probe.readPosition[0], 1234.0);
         EXPECT_EQ (oldStream->wantedPosition.load(), 1234);
 
-        const std::shared_ptr<PadStream> keepOld = processor.currentBank->streams[0];
+        const std::shared_ptr<PadStream> keepOld = probe.currentBank->streams[0];
         silence();
         processor.acquireBank();
 
         EXPECT_EQ (playedFile (0), replacement);
         EXPECT_EQ (playedFile (7), other);
         EXPECT_EQ (oldStream->wantedPosition.load(), -1);
-        EXPECT_EQ (processor.activeKey, -1);   // the render starts the new file from its first frame
-        EXPECT_EQ (processor.readPosition[0], 0.0);
-        EXPECT_EQ (processor.padGain[0], 0.0f);
-        EXPECT_EQ (processor.dropoutGain[0], 1.0f);
+        EXPECT_EQ (probe.activeKey, -1);   // the render starts the new file from its first frame
+        EXPECT_EQ (probe.readPosition[0], 0.0);
+        EXPECT_EQ (probe.padGain[0], 0.0f);
+        EXPECT_EQ (probe.dropoutGain[0], 1.0f);
     }
 
     PadStream* oldStream = nullptr;
@@ -259,33 +260,33 @@ protected:
 TEST_F (PadBanks, ASilentKeysNewFileIsAdoptedWhileAnotherKeyPlays)
 {
     const auto file = write ("new.wav");
-    ASSERT_EQ (processor.load (5, file), ready);
+    ASSERT_EQ (probe.load (5, file), ready);
 
     EXPECT_EQ (playedFile (5), file);
-    EXPECT_EQ (processor.stream (0), oldStream);
-    EXPECT_EQ (processor.padGain[0], 1.0f);
-    EXPECT_EQ (processor.readPosition[0], 1234.0);
-    EXPECT_EQ (processor.activeKey, 0);
+    EXPECT_EQ (probe.stream (0), oldStream);
+    EXPECT_EQ (probe.padGain[0], 1.0f);
+    EXPECT_EQ (probe.readPosition[0], 1234.0);
+    EXPECT_EQ (probe.activeKey, 0);
     EXPECT_EQ (oldStream->wantedPosition.load(), 1234);
 }
 
 TEST_F (PadBanks, TheAudibleKeysNewFileWaitsUntilTheKeyHasFadedOut)
 {
-    expectSwapWaitsFor ([this] { processor.padGain[0] = 0.0f; });
+    expectSwapWaitsFor ([this] { probe.padGain[0] = 0.0f; });
 }
 
 TEST_F (PadBanks, TheAudibleKeysNewFileWaitsUntilTheMasterFadeIsSilent)
 {
-    expectSwapWaitsFor ([this] { processor.masterGain = 0.0f; });
+    expectSwapWaitsFor ([this] { probe.masterGain = 0.0f; });
 }
 
 TEST_F (PadBanks, AReplacedStreamIsFreedByTheLoader)
 {
-    std::weak_ptr<PadStream> old = processor.currentBank->streams[0];
-    processor.padGain[0] = 0.0f;
+    std::weak_ptr<PadStream> old = probe.currentBank->streams[0];
+    probe.padGain[0] = 0.0f;
 
-    ASSERT_EQ (processor.load (0, write ("replacement.wav")), ready);
-    ASSERT_NE (processor.stream (0), oldStream);
+    ASSERT_EQ (probe.load (0, write ("replacement.wav")), ready);
+    ASSERT_NE (probe.stream (0), oldStream);
 
     // Freed on one of the loader's next passes.
     const auto end = juce::Time::getMillisecondCounter() + 5000;
@@ -297,45 +298,45 @@ TEST_F (PadBanks, AReplacedStreamIsFreedByTheLoader)
 
 TEST_F (PadBanks, ABankInUseIsNeverFreed)
 {
-    std::weak_ptr<PadStream> old = processor.currentBank->streams[0];
+    std::weak_ptr<PadStream> old = probe.currentBank->streams[0];
 
     // Publish several newer banks while the audible key blocks adoption.
     for (int i = 0; i < 3; ++i)
-        ASSERT_EQ (processor.load (0, write ("r" + juce::String (i) + ".wav")), ready);
+        ASSERT_EQ (probe.load (0, write ("r" + juce::String (i) + ".wav")), ready);
 
     juce::Thread::sleep (200);
     EXPECT_FALSE (old.expired());
-    EXPECT_EQ (processor.stream (0), oldStream);
-    EXPECT_EQ (processor.readPosition[0], 1234.0);
+    EXPECT_EQ (probe.stream (0), oldStream);
+    EXPECT_EQ (probe.readPosition[0], 1234.0);
 }
 
 TEST_F (PadBanks, AcquireBankNeitherAllocatesNorFrees)
 {
-    ASSERT_EQ (processor.load (0, write ("replacement.wav")), ready);
-    ASSERT_EQ (processor.load (4, write ("other.wav")), ready);
+    ASSERT_EQ (probe.load (0, write ("replacement.wav")), ready);
+    ASSERT_EQ (probe.load (4, write ("other.wav")), ready);
 
     testsupport::ScopedAllocationCounter counter;
     processor.acquireBank();      // deferred
-    processor.padGain[0] = 0.0f;
+    probe.padGain[0] = 0.0f;
     processor.acquireBank();      // adopted
     processor.acquireBank();      // unchanged
     EXPECT_EQ (counter.allocations(), 0u);
-    EXPECT_NE (processor.stream (0), oldStream);
+    EXPECT_NE (probe.stream (0), oldStream);
 }
 
 TEST_F (PadBanks, PrepareToPlayKeepsTheActiveKeyAtFullGain)
 {
     processor.prepareToPlay (48000.0, 512);
 
-    EXPECT_EQ (processor.sampleRate, 48000.0);
-    EXPECT_EQ (processor.stream (0), oldStream);
-    EXPECT_EQ (processor.activeKey, 0);
-    EXPECT_EQ (processor.padGain[0], 1.0f);
-    EXPECT_EQ (processor.fadeStartGain[0], 1.0f);
-    EXPECT_EQ (processor.readPosition[0], 0.0);
-    EXPECT_EQ (processor.masterGain, 0.0f);
-    EXPECT_FLOAT_EQ (processor.smoothedVolume, 0.8f);
-    EXPECT_EQ (processor.crossfadeStep, processor.crossfadeLength);
+    EXPECT_EQ (probe.sampleRate, 48000.0);
+    EXPECT_EQ (probe.stream (0), oldStream);
+    EXPECT_EQ (probe.activeKey, 0);
+    EXPECT_EQ (probe.padGain[0], 1.0f);
+    EXPECT_EQ (probe.fadeStartGain[0], 1.0f);
+    EXPECT_EQ (probe.readPosition[0], 0.0);
+    EXPECT_EQ (probe.masterGain, 0.0f);
+    EXPECT_FLOAT_EQ (probe.smoothedVolume, 0.8f);
+    EXPECT_EQ (probe.crossfadeStep, probe.crossfadeLength);
 }
 
 TEST_F (PadBanks, ReleaseAndPrepareRestartFromTheFirstFrame)
@@ -343,16 +344,16 @@ TEST_F (PadBanks, ReleaseAndPrepareRestartFromTheFirstFrame)
     processor.padLevel[0].store (0.7f);
     processor.releaseResources();
 
-    EXPECT_EQ (processor.currentBank, nullptr);
+    EXPECT_EQ (probe.currentBank, nullptr);
     EXPECT_EQ (oldStream->wantedPosition.load(), -1);
     EXPECT_EQ (processor.padLevel[0].load(), 0.0f);
 
     processor.prepareToPlay (44100.0, 256);
 
-    EXPECT_EQ (processor.stream (0), oldStream);
-    EXPECT_EQ (processor.activeKey, -1);
-    EXPECT_EQ (processor.padGain[0], 0.0f);
-    EXPECT_EQ (processor.readPosition[0], 0.0);
+    EXPECT_EQ (probe.stream (0), oldStream);
+    EXPECT_EQ (probe.activeKey, -1);
+    EXPECT_EQ (probe.padGain[0], 0.0f);
+    EXPECT_EQ (probe.readPosition[0], 0.0);
 }
 
 TEST_F (PadBanks, PrepareToPlayIgnoresAnUnusableHostRate)
@@ -362,6 +363,6 @@ TEST_F (PadBanks, PrepareToPlayIgnoresAnUnusableHostRate)
     for (const auto rate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN() })
     {
         processor.prepareToPlay (rate, 512);
-        EXPECT_EQ (processor.sampleRate, 96000.0) << rate;
+        EXPECT_EQ (probe.sampleRate, 96000.0) << rate;
     }
 }

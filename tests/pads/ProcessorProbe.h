@@ -4,40 +4,30 @@
 
 #include <juce_core/juce_core.h>
 
-// A processor whose audio-thread state a test can set and read, standing in for
-// the render: it makes keys audible or silent without running real blocks.
-struct ProcessorProbe : DrovaneProcessor
+// Reaches into a processor's audio-thread state so a test can stand in for the
+// render: make keys audible or silent without running real blocks. It wraps the
+// processor rather than deriving from it, because the processor starts its loader
+// thread in its constructor, before a derived class would be complete.
+struct ProcessorProbe
 {
-    using DrovaneProcessor::activeKey;
-    using DrovaneProcessor::crossfadeLength;
-    using DrovaneProcessor::crossfadeStep;
-    using DrovaneProcessor::currentBank;
-    using DrovaneProcessor::dropoutGain;
-    using DrovaneProcessor::fadeStartGain;
-    using DrovaneProcessor::heldFrame;
-    using DrovaneProcessor::inDropout;
-    using DrovaneProcessor::masterGain;
-    using DrovaneProcessor::padGain;
-    using DrovaneProcessor::readPosition;
-    using DrovaneProcessor::sampleRate;
-    using DrovaneProcessor::smoothedVolume;
+    explicit ProcessorProbe (DrovaneProcessor& p) : processor (p) {}
 
     /** The stream the audio thread would play for a key, or null. */
     PadStream* stream (int key) const
     {
-        return currentBank != nullptr ? currentBank->streams[(size_t) key].get() : nullptr;
+        return processor.currentBank != nullptr ? processor.currentBank->streams[(size_t) key].get() : nullptr;
     }
 
     /** Polls the key's status until it is no longer "Loading..." (or the time is up). */
     juce::String settledStatus (int key, int timeoutMs = 10000) const
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        auto status = getLoadStatus (key);
+        auto status = processor.getLoadStatus (key);
 
         while (status == "Loading..." && juce::Time::getMillisecondCounter() < end)
         {
             juce::Thread::sleep (2);
-            status = getLoadStatus (key);
+            status = processor.getLoadStatus (key);
         }
 
         return status;
@@ -46,9 +36,23 @@ struct ProcessorProbe : DrovaneProcessor
     /** Loads a file, waits for the loader and adopts the bank it published. */
     juce::String load (int key, const juce::File& file)
     {
-        loadFile (key, file);
+        processor.loadFile (key, file);
         const auto status = settledStatus (key);
-        acquireBank();
+        processor.acquireBank();
         return status;
     }
+
+    DrovaneProcessor& processor;
+
+    int& activeKey = processor.activeKey;
+    int& crossfadeLength = processor.crossfadeLength;
+    int& crossfadeStep = processor.crossfadeStep;
+    DrovaneProcessor::Bank*& currentBank = processor.currentBank;
+    std::array<float, DrovaneProcessor::numKeys>& dropoutGain = processor.dropoutGain;
+    std::array<float, DrovaneProcessor::numKeys>& fadeStartGain = processor.fadeStartGain;
+    float& masterGain = processor.masterGain;
+    std::array<float, DrovaneProcessor::numKeys>& padGain = processor.padGain;
+    std::array<double, DrovaneProcessor::numKeys>& readPosition = processor.readPosition;
+    double& sampleRate = processor.sampleRate;
+    float& smoothedVolume = processor.smoothedVolume;
 };
