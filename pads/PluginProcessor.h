@@ -97,7 +97,6 @@ private:
     std::array<std::array<float, 2>, numKeys> heldFrame {};
     std::array<bool, numKeys> inDropout {};
     int activeKey = -1;
-    int targetKey = -1;
     int crossfadeLength = 1;
     int crossfadeStep = 0;
     float masterRamp = 0.0f;
