@@ -5,7 +5,7 @@
 
 #include <random>
 
-// Meant for the sanitizer builds as well: only there does a slot overwritten while it
+// Built for the sanitizer runs: only there does a slot overwritten while it
 // is being read show up reliably, as a data race between the two threads.
 TEST (PadStreamChurn, AudioThreadNeverSeesAPageBeingRefilled)
 {
