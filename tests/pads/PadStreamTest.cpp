@@ -1,14 +1,17 @@
 #include "pads/PadStream.h"
-#include "tests/support/AllocationCounter.h"
 #include "tests/pads/SyntheticReader.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <stdexcept>
-#include <thread>
+#include <vector>
 
 using testsupport::identifyingSample;
 using testsupport::identifyingFrameBetween;
