@@ -2,6 +2,8 @@
 #include "PitchGrid.h"
 
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -193,6 +195,22 @@ void convertLegacyModulators (juce::ValueTree& tree, int version)
     }
 }
 
+// The framework's parser loops forever on a processing instruction followed by text inside an
+// element. The only one a saved state has is the declaration in front.
+bool isParserSafe (std::string_view text)
+{
+    const auto start = text.find_first_not_of (" \t\r\n");
+    if (start != std::string_view::npos && text.substr (start, 5) == "<?xml")
+    {
+        const auto declarationEnd = text.find ("?>", start);
+        if (declarationEnd == std::string_view::npos)
+            return false;
+        text.remove_prefix (declarationEnd + 2);
+    }
+
+    return text.find ("<?") == std::string_view::npos;
+}
+
 // Well-formed XML names each attribute once per element. The framework's parser lets a
 // repeat through, and its tree would then read one copy and save the other.
 bool hasUniqueAttributes (const juce::XmlElement& root)
@@ -239,7 +257,11 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     const auto* bytes = static_cast<const char*> (data);
     const auto textLength = juce::jmin (sizeInBytes - headerSize, (int) juce::ByteOrder::littleEndianInt (bytes + 4));
 
-    if (textLength > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + headerSize, textLength))
+    if (textLength <= 0)
+        return {};
+
+    const std::string_view text (bytes + headerSize, ::strnlen (bytes + headerSize, (size_t) textLength));
+    if (! juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()) || ! isParserSafe (text))
         return {};
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

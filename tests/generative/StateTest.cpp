@@ -167,6 +167,8 @@ TEST (State, DataThatIsNotOurStateChangesNothing)
         { "another plug-in's root tag", envelope (R"(<Drovane version="12" program="0"><PARAM id="root" value="5"/></Drovane>)") },
         { "not XML inside the envelope", rawEnvelope ("<<<>>>&&&&&&") },
         { "text ending inside a multi-byte character", rawEnvelope ("<DrovaneV2 version=\"12\" program=\"0\"/>\xe2") },
+        { "a processing instruction inside the state",
+          rawEnvelope ("<?xml version=\"1.0\"?><DrovaneV2 version=\"12\" program=\"0\"><?x?>text</DrovaneV2>") },
         { "an attribute named twice", rawEnvelope ("<DrovaneV2 version=\"12\" program=\"0\" program=\"1\"/>") },
     };
 
