@@ -1,8 +1,8 @@
 #include "StateConversion.h"
 #include "PitchGrid.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -260,7 +260,8 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     if (textLength <= 0)
         return {};
 
-    const std::string_view text (bytes + headerSize, ::strnlen (bytes + headerSize, (size_t) textLength));
+    const auto* textStart = bytes + headerSize;
+    const std::string_view text (textStart, (size_t) (std::find (textStart, textStart + textLength, '\0') - textStart));
     if (! juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()) || ! isParserSafe (text))
         return {};
 
