@@ -2,11 +2,6 @@
 
 namespace
 {
-bool isKey (int key)
-{
-    return static_cast<unsigned> (key) < static_cast<unsigned> (DrovaneProcessor::numKeys);
-}
-
 bool isOn (float rawValue)
 {
     return rawValue >= 0.5f;

@@ -71,11 +71,6 @@ LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file
         return { nullptr, status::undecodable };
     }
 }
-
-bool isKey (int key)
-{
-    return static_cast<unsigned> (key) < static_cast<unsigned> (DrovaneProcessor::numKeys);
-}
 } // namespace
 
 //==============================================================================

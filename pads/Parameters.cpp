@@ -29,7 +29,7 @@ void addBool (Layout& layout, const juce::String& id, const juce::String& name, 
 
 juce::String DrovaneProcessor::getPadParameterID (int key)
 {
-    return static_cast<unsigned> (key) < static_cast<unsigned> (numKeys) ? juce::String (padIds[key]) : juce::String();
+    return isKey (key) ? juce::String (padIds[key]) : juce::String();
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout DrovaneProcessor::createParameters()

@@ -24,6 +24,12 @@ public:
     static constexpr int numKeys = 12;
     static const char* const padIds[numKeys];
 
+    /** Keys are 0 (C) to 11 (B); anything else, negative values included, is ignored. */
+    static constexpr bool isKey (int key) noexcept
+    {
+        return static_cast<unsigned> (key) < static_cast<unsigned> (numKeys);
+    }
+
     /** One stream handle per key; an empty handle means the key has nothing to play.
         Never changed once published: a change for one key makes a new bank. */
     struct Bank
