@@ -73,13 +73,12 @@ TEST_F (PadLoader, IgnoresKeysOutsideTheOctave)
 
 TEST_F (PadLoader, EveryInputEndsInItsStatusWithOnlyItsOwnKeyTouched)
 {
-    const auto wavBytes = [this] (const juce::String& name, const std::function<void (juce::MemoryBlock&)>& edit)
+    const auto garbage = [this]
     {
-        juce::MemoryBlock data;
-        write (name).loadFileAsData (data);
-        edit (data);
-        const auto file = folder.path (name);
-        file.replaceWithData (data.getData(), data.getSize());
+        juce::MemoryBlock bytes (4096);
+        juce::Random (7).fillBitsRandomly (bytes.getData(), bytes.getSize());
+        const auto file = folder.path ("garbage.wav");
+        file.replaceWithData (bytes.getData(), bytes.getSize());
         return file;
     };
 
@@ -101,7 +100,7 @@ TEST_F (PadLoader, EveryInputEndsInItsStatusWithOnlyItsOwnKeyTouched)
         { "empty path", [] { return juce::File(); }, unassigned },
         { "missing file", [&] { return folder.path ("nowhere.wav"); }, missing },
         { "zero bytes", [&] { auto f = folder.path ("zero.wav"); f.create(); return f; }, missing },
-        { "garbage", [&] { return wavBytes ("garbage.wav", [] (juce::MemoryBlock& d) { juce::Random (7).fillBitsRandomly (d.getData(), d.getSize()); }); }, missing },
+        { "garbage", garbage, missing },
         { "no frames", [&] { return write ("none.wav", shortAudio (AudioFileType::wav, 48000.0, 0)); }, emptyOrBadRate },
         { "4 kHz", [&] { return write ("4k.wav", shortAudio (AudioFileType::wav, 4000.0)); }, emptyOrBadRate },
         { "400 kHz", [&] { return write ("400k.wav", shortAudio (AudioFileType::wav, 400000.0)); }, emptyOrBadRate },
