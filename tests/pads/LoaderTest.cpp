@@ -16,6 +16,7 @@ const juce::String unassigned = "Unassigned";
 const juce::String missing = "Missing or unsupported file";
 const juce::String emptyOrBadRate = juce::String::fromUTF8 (u8"Empty file or unsupported sample rate (8–384 kHz)");
 const juce::String diskFailed = "Disk read failed: check the audio file/drive";
+const juce::String undecodable = "Could not decode opening audio";
 
 TestAudio shortAudio (AudioFileType type = AudioFileType::wav, double rate = 48000.0, juce::int64 frames = 4800)
 {
@@ -129,10 +130,11 @@ TEST_F (PadLoader, EveryInputEndsInItsStatusWithOnlyItsOwnKeyTouched)
     }
 }
 
-TEST_F (PadLoader, TruncatedFilesPlayWhatIsLeftOrFailCleanly)
+TEST_F (PadLoader, TruncatedFilesFailCleanly)
 {
-    // Cut in the middle of the sample data, the readers deliver silence for the
-    // missing part; cut inside the header, nothing is recognised.
+    // Cut in the middle of the sample data, an uncompressed file announces more audio
+    // than it holds; a compressed one can only be told by decoding all of it, so it
+    // plays what is left. Cut inside the header, nothing is recognised.
     struct Case
     {
         AudioFileType type;
@@ -142,8 +144,8 @@ TEST_F (PadLoader, TruncatedFilesPlayWhatIsLeftOrFailCleanly)
     };
 
     const Case cases[] = {
-        { AudioFileType::wav, "cut.wav", 0, ready },
-        { AudioFileType::aiff, "cut.aiff", 0, ready },
+        { AudioFileType::wav, "cut.wav", 0, undecodable },
+        { AudioFileType::aiff, "cut.aiff", 0, undecodable },
         { AudioFileType::flac, "cut.flac", 0, ready },
         { AudioFileType::wav, "header.wav", 20, missing },
         { AudioFileType::flac, "header.flac", 20, missing },
