@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "shared/KeyNames.h"
 
 const char* const DrovaneV2Processor::ids[numIds] = {
     "root", "movementMin", "movementMax", "densityMin", "densityMax", "spaceMin", "spaceMax",
@@ -23,7 +24,13 @@ const char* const DrovaneV2Processor::presetNames[numPrograms] = {
 
 namespace
 {
-const juce::StringArray keyNames { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" };
+juce::StringArray keyNames()
+{
+    juce::StringArray names;
+    for (auto* name : drovane::keyNames)
+        names.add (name);
+    return names;
+}
 
 // One row per modulator field, in field order. "enabled" is the only Bool; its
 // default and that of "cc" differ per modulator.
@@ -108,10 +115,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout DrovaneV2Processor::createPa
         addSeconds (layout, ids[idIndex], 1, name, start, defaultValue);
     };
 
-    addChoice (layout, "root", 1, "Root Key", keyNames, 2);
+    addChoice (layout, "root", 1, "Root Key", keyNames(), 2);
 
     for (int key = 0; key < numKeys; ++key)
-        addBool (layout, keyIds[key], 2, "Root " + keyNames[key], key == 2, true);
+        addBool (layout, keyIds[key], 2, juce::String ("Root ") + drovane::keyNames[(size_t) key], key == 2, true);
 
     addTimeParameter (1, "Movement Min", 0.1f, 5.0f);
     addTimeParameter (2, "Movement Max", 0.1f, 15.0f);

@@ -3,6 +3,7 @@
 #include "GenerativeEngine.h"
 #include "PitchGrid.h"
 #include "Settings.h"
+#include "shared/KeyNames.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -26,7 +27,7 @@ public:
     };
 
     static constexpr int numIds = 22;
-    static constexpr int numKeys = 12;
+    static constexpr int numKeys = drovane::numKeys;
     static constexpr int numModulators = 4;
     static constexpr int numModulatorFields = 8;
     static constexpr int numPrograms = 11;

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "shared/KeyNames.h"
 
 const char* const DrovaneProcessor::padIds[numKeys] = {
     "pad_c", "pad_cs", "pad_d", "pad_eb", "pad_e", "pad_f",
@@ -7,10 +8,6 @@ const char* const DrovaneProcessor::padIds[numKeys] = {
 
 namespace
 {
-const char* const keyNames[DrovaneProcessor::numKeys] = {
-    "C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"
-};
-
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 
 void addSeconds (Layout& layout, const char* id, const char* name, float start, float defaultValue)
@@ -45,7 +42,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout DrovaneProcessor::createPara
 
     // The twelve pads act as one exclusive choice the host can automate.
     for (int key = 0; key < numKeys; ++key)
-        addBool (layout, padIds[key], juce::String ("Pad ") + keyNames[key], key == 0, true);
+        addBool (layout, padIds[key], juce::String ("Pad ") + drovane::keyNames[(size_t) key], key == 0, true);
 
     addBool (layout, "midiTrigger", "Trigger via MIDI note", false);
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "playbackMode", 1 }, "Playback mode",

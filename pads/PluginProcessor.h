@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PadStream.h"
+#include "shared/KeyNames.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -21,7 +22,7 @@ class DrovaneProcessor : public juce::AudioProcessor,
                          private juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    static constexpr int numKeys = 12;
+    static constexpr int numKeys = drovane::numKeys;
     static const char* const padIds[numKeys];
 
     /** Keys are 0 (C) to 11 (B); anything else, negative values included, is ignored. */

@@ -2,6 +2,7 @@
 
 #include "generative/GenerativeEngine.h"
 #include "tests/support/MidiRecorder.h"
+#include "tests/support/PitchMasks.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,7 @@ namespace enginetest
 {
 using drovanev2::GenerativeEngine;
 using drovanev2::Settings;
-
-/** Grid mask of the given MIDI notes (36..95). */
-inline std::uint64_t notes (std::initializer_list<int> midiNotes)
-{
-    std::uint64_t mask = 0;
-    for (auto n : midiNotes)
-        mask |= std::uint64_t { 1 } << (n - drovanev2::gridLowNote);
-    return mask;
-}
+using testsupport::notes;
 
 /** A fixed seed, no modulators, no fade: only notes come out unless a test adds more. */
 inline Settings quietSettings()

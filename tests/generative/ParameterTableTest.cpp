@@ -1,4 +1,5 @@
 #include "generative/PluginProcessor.h"
+#include "tests/support/PitchMasks.h"
 
 #include <gtest/gtest.h>
 
@@ -143,10 +144,7 @@ TEST (GenerativeParameters, IdentityAndFreshState)
         EXPECT_EQ (value.load(), -1);
 
     // D major pentatonic over MIDI 48..83: D E F# A B in three octaves.
-    std::uint64_t dPentatonic = 0;
-    for (int note = 48; note <= 83; ++note)
-        if (juce::Array<int> { 2, 4, 6, 9, 11 }.contains (note % 12))
-            dPentatonic |= std::uint64_t { 1 } << (note - 36);
+    const auto dPentatonic = testsupport::majorPentatonic (2, 48, 83);
 
     EXPECT_EQ (processor.selectedPitches(), dPentatonic);
     EXPECT_EQ (std::bitset<64> (dPentatonic).count(), 15u);

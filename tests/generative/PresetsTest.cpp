@@ -1,24 +1,18 @@
 #include "generative/PluginProcessor.h"
 #include "generative/Presets.h"
 #include "tests/support/ParameterHelpers.h"
+#include "tests/support/PitchMasks.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
+using testsupport::notes;
 using testsupport::plain;
 using testsupport::setPlain;
 
 namespace
 {
-std::uint64_t notes (std::initializer_list<int> midiNotes)
-{
-    std::uint64_t mask = 0;
-    for (auto n : midiNotes)
-        mask |= std::uint64_t { 1 } << (n - 36);
-    return mask;
-}
-
 juce::MemoryBlock savedState (DrovaneV2Processor& processor)
 {
     juce::MemoryBlock block;

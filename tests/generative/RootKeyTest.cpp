@@ -1,19 +1,19 @@
 #include "generative/PluginProcessor.h"
 #include "tests/support/ParameterHelpers.h"
+#include "tests/support/PitchMasks.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <thread>
 
+using testsupport::notes;
 using testsupport::parameter;
 using testsupport::plain;
 using testsupport::setPlain;
 
 namespace
 {
-constexpr std::uint64_t note (int midiNote) { return std::uint64_t { 1 } << (midiNote - 36); }
-
 const char* const keyIds[] = { "key_c", "key_cs", "key_d", "key_eb", "key_e", "key_f",
                                "key_fs", "key_g", "key_ab", "key_a", "key_bb", "key_b" };
 
@@ -162,49 +162,49 @@ TEST_F (RootKey, TogglePitchAndLock)
 
     processor.togglePitch (36);
     processor.togglePitch (95);
-    EXPECT_EQ (map.selected.load(), note (36) | note (95));
+    EXPECT_EQ (map.selected.load(), notes ({ 36 }) | notes ({ 95 }));
 
     processor.toggleLock (60);   // not selected
     EXPECT_EQ (map.locked.load(), 0u);
 
     processor.toggleLock (36);
-    EXPECT_EQ (processor.lockedPitches(), note (36));
+    EXPECT_EQ (processor.lockedPitches(), notes ({ 36 }));
     processor.toggleLock (36);
     EXPECT_EQ (processor.lockedPitches(), 0u);
 
     processor.toggleLock (95);
     processor.togglePitch (95);   // removes the pitch and its lock
-    EXPECT_EQ (processor.selectedPitches(), note (36));
+    EXPECT_EQ (processor.selectedPitches(), notes ({ 36 }));
     EXPECT_EQ (map.locked.load(), 0u);
 
     processor.togglePitch (95);   // back, unlocked
-    EXPECT_EQ (processor.selectedPitches(), note (36) | note (95));
+    EXPECT_EQ (processor.selectedPitches(), notes ({ 36 }) | notes ({ 95 }));
     EXPECT_EQ (processor.lockedPitches(), 0u);
 }
 
 TEST_F (RootKey, LockedPitchesAreAlwaysSelected)
 {
     auto& map = processor.rootMaps[2];
-    map.selected.store (note (40));
-    map.locked.store (note (40) | note (50));
+    map.selected.store (notes ({ 40 }));
+    map.locked.store (notes ({ 40 }) | notes ({ 50 }));
 
-    EXPECT_EQ (processor.lockedPitches(), note (40));
+    EXPECT_EQ (processor.lockedPitches(), notes ({ 40 }));
 }
 
 TEST_F (RootKey, CopyRootMapShiftsTowardEachKeyAndDropsPitchesOffTheGrid)
 {
     auto& d = processor.rootMaps[2];
-    d.selected.store (note (90) | note (95));
-    d.locked.store (note (95) | note (60));   // 60 is not selected: never copied
+    d.selected.store (notes ({ 90 }) | notes ({ 95 }));
+    d.locked.store (notes ({ 95 }) | notes ({ 60 }));   // 60 is not selected: never copied
 
     processor.copyRootMapToAll();
 
     struct Case { int key; std::uint64_t selected, locked; };
     const Case cases[] = {
-        { 0, note (88) | note (93), note (93) },
-        { 1, note (89) | note (94), note (94) },
-        { 3, note (91), 0 },
-        { 4, note (92), 0 },
+        { 0, notes ({ 88 }) | notes ({ 93 }), notes ({ 93 }) },
+        { 1, notes ({ 89 }) | notes ({ 94 }), notes ({ 94 }) },
+        { 3, notes ({ 91 }), 0 },
+        { 4, notes ({ 92 }), 0 },
         { 11, 0, 0 },
     };
 
@@ -214,19 +214,19 @@ TEST_F (RootKey, CopyRootMapShiftsTowardEachKeyAndDropsPitchesOffTheGrid)
         EXPECT_EQ (processor.rootMaps[(size_t) c.key].locked.load(), c.locked) << "key " << c.key;
     }
 
-    EXPECT_EQ (d.selected.load(), note (90) | note (95));
-    EXPECT_EQ (d.locked.load(), note (95) | note (60));
+    EXPECT_EQ (d.selected.load(), notes ({ 90 }) | notes ({ 95 }));
+    EXPECT_EQ (d.locked.load(), notes ({ 95 }) | notes ({ 60 }));
 }
 
 TEST_F (RootKey, CopyFromTheLowestPitchesDropsBelowTheGrid)
 {
     processor.requestRoot (11);
-    processor.rootMaps[11].selected.store (note (36) | note (47));
-    processor.rootMaps[11].locked.store (note (47));
+    processor.rootMaps[11].selected.store (notes ({ 36 }) | notes ({ 47 }));
+    processor.rootMaps[11].locked.store (notes ({ 47 }));
 
     processor.copyRootMapToAll();
 
-    EXPECT_EQ (processor.rootMaps[0].selected.load(), note (36));   // 47 - 11; 36 - 11 is dropped
-    EXPECT_EQ (processor.rootMaps[0].locked.load(), note (36));
-    EXPECT_EQ (processor.rootMaps[10].selected.load(), note (46));
+    EXPECT_EQ (processor.rootMaps[0].selected.load(), notes ({ 36 }));   // 47 - 11; 36 - 11 is dropped
+    EXPECT_EQ (processor.rootMaps[0].locked.load(), notes ({ 36 }));
+    EXPECT_EQ (processor.rootMaps[10].selected.load(), notes ({ 46 }));
 }

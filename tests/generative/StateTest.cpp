@@ -1,33 +1,18 @@
 #include "generative/PluginProcessor.h"
 #include "tests/support/ParameterHelpers.h"
+#include "tests/support/PitchMasks.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+using testsupport::majorPentatonic;
+using testsupport::notes;
 using testsupport::plain;
 using testsupport::setPlain;
 
 namespace
 {
-std::uint64_t notes (std::initializer_list<int> midiNotes)
-{
-    std::uint64_t mask = 0;
-    for (auto n : midiNotes)
-        mask |= std::uint64_t { 1 } << (n - 36);
-    return mask;
-}
-
-std::uint64_t majorPentatonic (int root, int low, int high)
-{
-    std::uint64_t mask = 0;
-    for (int n = low; n <= high; ++n)
-        for (int step : { 0, 2, 4, 7, 9 })
-            if (((n - root) % 12 + 12) % 12 == step)
-                mask |= notes ({ n });
-    return mask;
-}
-
 // A hand-written state in the framework's binary envelope, as a host hands it back.
 juce::MemoryBlock envelope (const char* xmlText)
 {
