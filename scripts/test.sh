@@ -46,5 +46,5 @@ stage "address sanitizer" sanitized build-asan sanitized_tests -DCMAKE_BUILD_TYP
 stage "fuzzing" fuzz build-fuzz fuzz_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROVANE_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
-echo "test stages: $passed passed, $failed failed"
+echo "stages: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
