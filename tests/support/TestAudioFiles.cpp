@@ -1,6 +1,8 @@
 #include "TestAudioFiles.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <string>
 
 namespace testsupport
 {
@@ -29,6 +31,28 @@ void fail (const juce::String& what, const juce::File& file)
 {
     throw std::runtime_error ((what + ": " + file.getFullPathName()).toStdString());
 }
+
+// Test programs run side by side in the same temporary directory, so the folder is
+// claimed by creating it: creation fails for a name another process took first, where
+// checking for a free name and then creating it would let two processes share one.
+juce::File makeOwnFolder()
+{
+    namespace fs = std::filesystem;
+    const auto temporary = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const fs::path parent (temporary.getFullPathName().toStdString());
+
+    for (int number = 1; number <= 10000; ++number)
+    {
+        const auto candidate = parent / ("drovane-test-audio-" + std::to_string (number));
+        std::error_code error;
+
+        if (fs::create_directory (candidate, error))
+            return juce::File (juce::String (candidate.string()));
+    }
+
+    fail ("Could not create a temporary folder in", temporary);
+    return {};
+}
 } // namespace
 
 float identifyingSample (int channel, juce::int64 frame)
@@ -37,13 +61,7 @@ float identifyingSample (int channel, juce::int64 frame)
     return ((channel == 0 ? step : 65520.0f - step) - 32768.0f) / 32768.0f;
 }
 
-TemporaryAudioFolder::TemporaryAudioFolder()
-    : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                .getNonexistentChildFile ("drovane-test-audio", {}, false))
-{
-    if (! root.createDirectory())
-        fail ("Could not create a temporary folder", root);
-}
+TemporaryAudioFolder::TemporaryAudioFolder() : root (makeOwnFolder()) {}
 
 TemporaryAudioFolder::~TemporaryAudioFolder()
 {
