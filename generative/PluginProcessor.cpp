@@ -72,9 +72,3 @@ void DrovaneV2Processor::timerCallback()
 {
     syncRootButtons();
 }
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new DrovaneV2Processor();
-}

@@ -86,9 +86,3 @@ void DrovaneProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void DrovaneProcessor::getStateInformation (juce::MemoryBlock&) {}
 void DrovaneProcessor::setStateInformation (const void*, int) {}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new DrovaneProcessor();
-}

@@ -1,5 +1,5 @@
 #include "generative/PluginProcessor.h"
-#include "generative/StateConversion.h"
+#include "shared/SavedState.h"
 
 #include <climits>
 #include <cstdint>
@@ -67,7 +67,7 @@ juce::StringArray snapshot (DrovaneV2Processor& p)
 
 bool isOurState (const std::uint8_t* data, int size)
 {
-    const auto xml = drovanev2::readStateXml (data, size);
+    const auto xml = drovane::readStateXml (data, size);
     return xml != nullptr && xml->hasTagName ("DrovaneV2");
 }
 } // namespace
