@@ -65,7 +65,7 @@ class GenerativeEngine
 {
 public:
     static constexpr int numVoices = 8;
-    static constexpr int numModulators = 4;
+    static constexpr int numModulators = drovanev2::numModulators;
     static constexpr std::int64_t noEvent = std::numeric_limits<std::int64_t>::max();
 
     using CandidateList = std::array<int, gridSize>;

@@ -11,7 +11,6 @@ namespace drovanev2
 namespace
 {
 constexpr std::uint8_t controllerStatus = 0xB0;
-constexpr int expressionController = 11;
 constexpr double controlTickSeconds = 0.075;
 
 /** A division index drawn between the divisions of two wait or glide fractions. */

@@ -28,7 +28,7 @@ public:
 
     static constexpr int numIds = 22;
     static constexpr int numKeys = drovane::numKeys;
-    static constexpr int numModulators = 4;
+    static constexpr int numModulators = drovanev2::numModulators;
     static constexpr int numModulatorFields = 8;
     static constexpr int numPrograms = 11;
 
