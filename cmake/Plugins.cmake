@@ -90,13 +90,7 @@ function(drovane_add_plugin target)
         ${DROVANE_JUCE_DEFINITIONS}
         JucePlugin_LV2URI="${lv2_uri}")
 
-    target_link_libraries(${target}
-        PRIVATE
-            juce::juce_audio_utils
-            juce::juce_audio_formats
-        PUBLIC
-            juce::juce_recommended_config_flags
-            juce::juce_recommended_warning_flags)
+    target_link_libraries(${target} PRIVATE ${DROVANE_JUCE_MODULES} PUBLIC ${DROVANE_JUCE_FLAGS})
     # GCC 12 misreads JUCE's own ListenerList iterators in optimised builds.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target} PRIVATE -Wno-dangling-pointer)

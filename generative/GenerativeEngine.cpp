@@ -1,3 +1,4 @@
+// GenerativeEngine's notes: starts and stops, chords, voices and drones; audio thread.
 #include "GenerativeEngine.h"
 #include "Xorshift.h"
 

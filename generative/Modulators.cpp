@@ -1,3 +1,4 @@
+// GenerativeEngine's control tick: four slow random controllers and the expression fade-in; audio thread.
 #include "GenerativeEngine.h"
 #include "Modulators.h"
 #include "Xorshift.h"
@@ -5,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-// The engine's control tick: four slow random controllers and the expression fade-in.
 namespace drovanev2
 {
 namespace

@@ -1,3 +1,4 @@
+// DrovaneV2Processor's parameter layout and the id tables it is built from; message thread.
 #include "PluginProcessor.h"
 #include "shared/KeyNames.h"
 

@@ -1,3 +1,4 @@
+// DrovaneV2Processor's construction, identity and timer; message thread.
 #include "PluginProcessor.h"
 #include "PitchGrid.h"
 

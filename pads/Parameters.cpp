@@ -1,3 +1,4 @@
+// DrovaneProcessor's parameter layout and pad ids; message thread.
 #include "PluginProcessor.h"
 #include "shared/KeyNames.h"
 
