@@ -178,6 +178,8 @@ TEST (BlockProcessingTable, AllNotesOffForgetsSwallowedTriggers)
 {
     // A trigger note-on is swallowed, an all-notes-off follows on its channel, and root
     // from MIDI is switched off: from then on note 62 is an ordinary note, on and off.
+    // Only the released key shows a count the all-notes-off failed to clear; the note-off of
+    // a key struck again passes in any case, because its note-on passed.
     struct Case { const char* what; Messages afterPanic; };
     const Case cases[] = {
         { "trigger key released", { noteOff (1, 62, 10) } },

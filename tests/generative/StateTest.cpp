@@ -88,7 +88,7 @@ TEST (State, FreshInstanceSavesVersion12WithAllMaps)
     const auto xml = savedXml (processor);
     ASSERT_NE (xml, nullptr);
 
-    EXPECT_TRUE (xml->hasTagName ("DrovaneV2"));
+    EXPECT_EQ (xml->getTagName(), "DrovaneV2");   // exactly: the framework's own check ignores letter case
     EXPECT_EQ (xml->getStringAttribute ("version"), "12");
     EXPECT_EQ (xml->getStringAttribute ("program"), "3");
     EXPECT_EQ (xml->getStringAttribute ("pitches2"), "a54a54a54000");   // D major pentatonic, MIDI 50..83
