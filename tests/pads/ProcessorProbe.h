@@ -42,14 +42,24 @@ struct ProcessorProbe
         return status;
     }
 
+    /** Stops the loader thread; from then on the test runs the loader's passes
+        itself, on its own thread, one at a time. */
+    void holdLoader() { processor.stopThread (-1); }
+
+    /** One pass of the held loader: pending loads, failure statuses, freeing. */
+    void runLoaderPass() { processor.runLoaderPass(); }
+
     DrovaneProcessor& processor;
 
     int& activeKey = processor.activeKey;
     int& crossfadeLength = processor.crossfadeLength;
     int& crossfadeStep = processor.crossfadeStep;
+    std::atomic<DrovaneProcessor::Bank*>& publishedBank = processor.publishedBank;
+    std::atomic<DrovaneProcessor::Bank*>& bankBeingAcquired = processor.bankBeingAcquired;
     DrovaneProcessor::Bank*& currentBank = processor.currentBank;
     std::array<float, DrovaneProcessor::numKeys>& dropoutGain = processor.dropoutGain;
     std::array<float, DrovaneProcessor::numKeys>& fadeStartGain = processor.fadeStartGain;
+    juce::AudioFormatManager& formatManager = processor.formatManager;   // only while the loader is held
     float& masterGain = processor.masterGain;
     std::array<float, DrovaneProcessor::numKeys>& padGain = processor.padGain;
     std::array<double, DrovaneProcessor::numKeys>& readPosition = processor.readPosition;
