@@ -5,7 +5,8 @@
 void DrovaneProcessor::acquireBank()
 {
     // Announce the bank before trusting it: once the announcement is seen with the
-    // bank still published, the loader will not free it.
+    // bank still published, the loader will not free it. The loader publishes and then
+    // reads the announcement, the mirror image, so both sides stay sequentially consistent.
     auto* next = publishedBank.load();
     for (;;)
     {
