@@ -5,7 +5,8 @@
 #include <juce_core/juce_core.h>
 
 // Reaches into a processor's audio-thread state so a test can stand in for the
-// render: make keys audible or silent without running real blocks. It wraps the
+// render: make keys audible or silent without running real blocks. It can also hold
+// the loader thread and run the loader's passes by hand, one at a time. It wraps the
 // processor rather than deriving from it, because the processor starts its loader
 // thread in its constructor, before a derived class would be complete.
 struct ProcessorProbe
