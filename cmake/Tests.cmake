@@ -21,15 +21,20 @@ add_custom_target(sanitized_tests)
 add_custom_target(fuzz_tests)
 
 # drovane_add_test(<name> CODE <code libraries> SOURCES ... [SANITIZED]): a GoogleTest
-# program. SANITIZED marks a program for the sanitizer stages (label "sanitized"); it
-# goes without the allocation counter, whose operator new the sanitizers replace.
+# program. A SANITIZED program runs with the unit tests and again in the sanitizer
+# stages: only a sanitizer build folder labels it "sanitized", the label the unit stage
+# skips. It goes without the allocation counter, whose operator new the sanitizers replace.
 function(drovane_add_test name)
     cmake_parse_arguments(ARG "SANITIZED" "" "CODE;SOURCES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     drovane_link_code(${name} ${ARG_CODE} drovane_test_main)
     target_link_libraries(${name} PRIVATE drovane_juce GTest::gtest GTest::gmock)
     if(ARG_SANITIZED)
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS sanitized TIMEOUT 600)
+        set(labels "")
+        if(DROVANE_SANITIZER)
+            set(labels LABELS sanitized)
+        endif()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${labels} TIMEOUT 600)
         add_dependencies(sanitized_tests ${name})
     else()
         drovane_link_code(${name} drovane_allocation_counter)

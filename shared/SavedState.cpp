@@ -80,8 +80,10 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
 
 juce::ValueTree readStateTree (const void* data, int sizeInBytes, const juce::Identifier& expectedType)
 {
+    // The tag is compared exactly: the framework's own check ignores letter case, and the
+    // tree would then carry the foreign spelling into every later save.
     const auto xml = readStateXml (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (expectedType.toString()))
+    if (xml == nullptr || xml->getTagName() != expectedType.toString())
         return {};
 
     return juce::ValueTree::fromXml (*xml);
