@@ -115,6 +115,31 @@ bool PadStream::readFrame (juce::int64 position, float fraction, float* out) noe
     return false;
 }
 
+bool PadStream::waitForFrame (juce::int64 position, float fraction, float* out, int timeoutMs)
+{
+    if (readFrame (position, fraction, out))
+        return true;
+
+    // Tell the reader where we are and cut its poll short; then sleep until it has
+    // filled a page, which may or may not be the one we need.
+    wantedPosition.exchange (position);
+    notify();
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    for (;;)
+    {
+        const auto remaining = (int) (deadline - juce::Time::getMillisecondCounter());
+        if (remaining <= 0)
+            return false;
+
+        pageFilled.wait (remaining);
+
+        if (readFrame (position, fraction, out))
+            return true;
+    }
+}
+
 //==============================================================================
 void PadStream::run()
 {
@@ -222,6 +247,7 @@ bool PadStream::fillPage (juce::int64 page, const WantedPages& keep)
     }
 
     chosen->index.exchange (page);
+    pageFilled.signal();
     return true;
 }
 

@@ -40,6 +40,12 @@ public:
     */
     bool readFrame (juce::int64 position, float fraction, float* out) noexcept;
 
+    /** Rendering faster than real time only (a host's export): like readFrame, but a
+        frame that is not in memory is asked for at once and waited for, up to timeoutMs.
+        Returns false when it has not arrived by then. Never call it in real time.
+    */
+    bool waitForFrame (juce::int64 position, float fraction, float* out, int timeoutMs);
+
     /** Bytes of sample memory held by the head and the pages. */
     std::size_t getBufferBytes() const noexcept;
 
@@ -72,6 +78,7 @@ private:
     juce::AudioBuffer<float> head;
     std::array<Page, numPages> pages;
     std::atomic<int> pinnedPage { -1 };
+    juce::WaitableEvent pageFilled;   // signalled by the reader after each page it fills
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioFormatManager formatManager;
 

@@ -14,6 +14,9 @@ DrovaneProcessor::DrovaneProcessor()
     playParameter = parameters.getParameter ("play");
     playbackMode = parameters.getRawParameterValue ("playbackMode");
     volume = parameters.getRawParameterValue ("volume");
+    crossfadeSeconds = parameters.getRawParameterValue ("crossfade");
+    fadeSeconds = parameters.getRawParameterValue ("fade");
+    midiTrigger = parameters.getRawParameterValue ("midiTrigger");
 
     parameters.addParameterListener ("play", this);
     parameters.addParameterListener ("playbackMode", this);
@@ -62,18 +65,6 @@ bool DrovaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     const auto output = layouts.getMainOutputChannelSet();
     return layouts.getMainInputChannelSet().size() == 0
         && (output == juce::AudioChannelSet::stereo() || output == juce::AudioChannelSet::mono());
-}
-
-//==============================================================================
-// Takes the newest bank each block; the render fills the buffer from it.
-void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    const juce::ScopedNoDenormals noDenormals;
-
-    acquireBank();
-
-    buffer.clear();
-    midi.clear();
 }
 
 //==============================================================================

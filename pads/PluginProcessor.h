@@ -84,6 +84,9 @@ public:
         stream that is still audible. Constant time, lock- and allocation-free. */
     void acquireBank();
 
+    /** Audio thread: selects a key and, once it has a stream, starts a crossfade to it. */
+    void beginTransition (int key);
+
     juce::AudioProcessorValueTreeState parameters;
 
     std::atomic<int> requestedKey { 0 };   // -1: no change waiting for the audio thread
@@ -103,7 +106,8 @@ private:
     std::array<float, numKeys> dropoutGain {};
     std::array<std::array<float, 2>, numKeys> heldFrame {};
     std::array<bool, numKeys> inDropout {};
-    int activeKey = -1;
+    int activeKey = -1;    // the key the current crossfade leads to
+    int targetKey = -1;    // the last key requested or triggered
     int crossfadeLength = 1;
     int crossfadeStep = 0;
     float masterRamp = 0.0f;
@@ -124,11 +128,27 @@ private:
     void releaseRetiredBanks();
     void resetKeyPlayback (int key);
 
+    // Steps of processBlock.
+    void followTransport();
+    void takeKeyRequest();
+    void handleMidiEvent (const juce::MidiMessageMetadata& event, bool midiTriggers);
+    void advanceCrossfade() noexcept;
+    void renderKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int sample,
+                    bool mayWaitForDisk, float& peak) noexcept;
+    void publishLevels (const std::array<float, drovane::numKeys>& blockPeak, int numSamples);
+    void tellStream (int key, bool wanted) noexcept;
+    int crossfadeSamples() const noexcept;
+
+    static constexpr bool isOn (float rawValue) noexcept { return rawValue >= 0.5f; }
+
     std::atomic<juce::Thread::ThreadID> syncThreadId { nullptr };
     std::array<juce::RangedAudioParameter*, numKeys> padParameters {};
     juce::RangedAudioParameter* playParameter = nullptr;
     std::atomic<float>* playbackMode = nullptr;
     std::atomic<float>* volume = nullptr;
+    std::atomic<float>* crossfadeSeconds = nullptr;
+    std::atomic<float>* fadeSeconds = nullptr;
+    std::atomic<float>* midiTrigger = nullptr;
 
     //==============================================================================
     juce::AudioFormatManager formatManager;   // loader thread only
