@@ -50,7 +50,9 @@ struct ProcessorProbe
     DrovaneProcessor::Bank*& currentBank = processor.currentBank;
     std::array<float, DrovaneProcessor::numKeys>& dropoutGain = processor.dropoutGain;
     std::array<float, DrovaneProcessor::numKeys>& fadeStartGain = processor.fadeStartGain;
+    std::array<bool, DrovaneProcessor::numKeys>& inDropout = processor.inDropout;
     float& masterGain = processor.masterGain;
+    float& masterRamp = processor.masterRamp;
     std::array<float, DrovaneProcessor::numKeys>& padGain = processor.padGain;
     std::array<double, DrovaneProcessor::numKeys>& readPosition = processor.readPosition;
     double& sampleRate = processor.sampleRate;
