@@ -34,6 +34,39 @@ double wrap (double position, double length) noexcept
 }
 } // namespace
 
+forcedinline void DrovaneProcessor::renderKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int sample,
+                                               bool mayWaitForDisk, float& peak) noexcept
+{
+    const auto slot = (size_t) key;
+    auto& position = readPosition[slot];
+    const auto frameIndex = (juce::int64) position;
+    const auto fraction = (float) (position - (double) frameIndex);
+
+    // A stream writes only a frame it delivers, so the held frame is simply the last one written.
+    auto* frame = heldFrame[slot].data();
+    const auto delivered = stream.readFrame (frameIndex, fraction, frame)
+                        || (mayWaitForDisk && ! inDropout[slot]
+                            && stream.waitForFrame (frameIndex, fraction, frame, offlineDiskWaitMs));
+
+    inDropout[slot] = ! delivered;
+    dropoutGain[slot] = delivered ? juce::jmin (dropoutGain[slot] + dropoutStep, 1.0f)
+                                  : juce::jmax (dropoutGain[slot] - dropoutStep, 0.0f);
+
+    // A mono output takes the left channel; every further channel the right one.
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        const auto x = frame[channel == 0 ? 0 : 1] * padGain[slot] * masterGain * dropoutGain[slot] / keyScale;
+        buffer.addSample (channel, sample, x);
+        peak = juce::jmax (peak, std::abs (x));
+    }
+
+    // A missing frame holds the position, so nothing is skipped once the disk catches up.
+    if (delivered)
+        position = wrap (position + stream.sampleRate / sampleRate, (double) stream.length);
+    else
+        stream.wantedPosition.exchange (frameIndex);
+}
+
 void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -52,6 +85,13 @@ void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const auto sounding = playing.load() || masterGain > 0.0f;
     for (int key = 0; key < numKeys; ++key)
         tellStream (key, sounding && (padGain[(size_t) key] > 0.0f || key == activeKey));
+
+    // Keys without a stream never sound; the rest are visited in key order.
+    std::array<int, numKeys> playableKeys {};
+    auto numPlayable = 0;
+    for (int key = 0; key < numKeys; ++key)
+        if (currentBank->streams[(size_t) key] != nullptr)
+            playableKeys[(size_t) numPlayable++] = key;
 
     const auto targetVolume = volume->load();
     const auto masterStep = (float) (1.0 / juce::jmax ((double) fadeSeconds->load() * sampleRate, 1.0));
@@ -76,9 +116,9 @@ void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         if (masterGain <= 0.0f)
             continue;
 
-        for (int key = 0; key < numKeys; ++key)
-            if (auto* stream = currentBank->streams[(size_t) key].get(); stream != nullptr && padGain[(size_t) key] > 0.0f)
-                renderKey (key, *stream, buffer, sample, mayWaitForDisk, blockPeak[(size_t) key]);
+        for (int i = 0; i < numPlayable; ++i)
+            if (const auto key = playableKeys[(size_t) i]; padGain[(size_t) key] > 0.0f)
+                renderKey (key, *currentBank->streams[(size_t) key], buffer, sample, mayWaitForDisk, blockPeak[(size_t) key]);
     }
 
     publishLevels (blockPeak, numSamples);
@@ -184,47 +224,6 @@ void DrovaneProcessor::advanceCrossfade() noexcept
         const auto gain = fadeStartGain[key] * falling;
         padGain[key] = (int) key == activeKey ? std::sqrt (gain * gain + rising * rising) : gain;
     }
-}
-
-void DrovaneProcessor::renderKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int sample,
-                                  bool mayWaitForDisk, float& peak) noexcept
-{
-    const auto slot = (size_t) key;
-    auto& position = readPosition[slot];
-    const auto frameIndex = (juce::int64) position;
-    const auto fraction = (float) (position - (double) frameIndex);
-
-    std::array<float, 2> frame;
-    const auto delivered = stream.readFrame (frameIndex, fraction, frame.data())
-                        || (mayWaitForDisk && ! inDropout[slot]
-                            && stream.waitForFrame (frameIndex, fraction, frame.data(), offlineDiskWaitMs));
-
-    if (delivered)
-    {
-        dropoutGain[slot] = juce::jmin (dropoutGain[slot] + dropoutStep, 1.0f);
-        heldFrame[slot] = frame;
-        inDropout[slot] = false;
-    }
-    else
-    {
-        inDropout[slot] = true;
-        dropoutGain[slot] = juce::jmax (dropoutGain[slot] - dropoutStep, 0.0f);
-        frame = heldFrame[slot];
-    }
-
-    // A mono output takes the left channel; every further channel the right one.
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        const auto x = frame[channel == 0 ? 0 : 1] * padGain[slot] * masterGain * dropoutGain[slot] / keyScale;
-        buffer.addSample (channel, sample, x);
-        peak = juce::jmax (peak, std::abs (x));
-    }
-
-    // A missing frame holds the position, so nothing is skipped once the disk catches up.
-    if (delivered)
-        position = wrap (position + stream.sampleRate / sampleRate, (double) stream.length);
-    else
-        stream.wantedPosition.exchange (frameIndex);
 }
 
 void DrovaneProcessor::publishLevels (const std::array<float, numKeys>& blockPeak, int numSamples)
