@@ -115,6 +115,11 @@ private:
     float smoothedVolume = 0.8f;
     double sampleRate = 44100.0;
 
+    // The gains of one stretch of a block, sample by sample, before the keys are mixed.
+    static constexpr int stretchCapacity = 256;
+    std::array<float, stretchCapacity> stretchMasterGain {};
+    std::array<std::array<float, stretchCapacity>, numKeys> stretchKeyGain {};
+
     /** The bank the audio thread plays from; audio thread only. */
     Bank* currentBank = nullptr;
 
@@ -132,9 +137,10 @@ private:
     void followTransport();
     void takeKeyRequest();
     void handleMidiEvent (const juce::MidiMessageMetadata& event, bool midiTriggers);
+    bool advanceGains (int length, float targetVolume, float masterStep, float volumeStep) noexcept;
     void advanceCrossfade() noexcept;
-    void renderKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int sample,
-                    bool mayWaitForDisk, float& peak) noexcept;
+    void mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int start, int length,
+                 bool keyGainsMove, bool mayWaitForDisk, float& peak) noexcept;
     void publishLevels (const std::array<float, drovane::numKeys>& blockPeak, int numSamples);
     void tellStream (int key, bool wanted) noexcept;
     int crossfadeSamples() const noexcept;

@@ -34,39 +34,6 @@ double wrap (double position, double length) noexcept
 }
 } // namespace
 
-forcedinline void DrovaneProcessor::renderKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int sample,
-                                               bool mayWaitForDisk, float& peak) noexcept
-{
-    const auto slot = (size_t) key;
-    auto& position = readPosition[slot];
-    const auto frameIndex = (juce::int64) position;
-    const auto fraction = (float) (position - (double) frameIndex);
-
-    // A stream writes only a frame it delivers, so the held frame is simply the last one written.
-    auto* frame = heldFrame[slot].data();
-    const auto delivered = stream.readFrame (frameIndex, fraction, frame)
-                        || (mayWaitForDisk && ! inDropout[slot]
-                            && stream.waitForFrame (frameIndex, fraction, frame, offlineDiskWaitMs));
-
-    inDropout[slot] = ! delivered;
-    dropoutGain[slot] = delivered ? juce::jmin (dropoutGain[slot] + dropoutStep, 1.0f)
-                                  : juce::jmax (dropoutGain[slot] - dropoutStep, 0.0f);
-
-    // A mono output takes the left channel; every further channel the right one.
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        const auto x = frame[channel == 0 ? 0 : 1] * padGain[slot] * masterGain * dropoutGain[slot] / keyScale;
-        buffer.addSample (channel, sample, x);
-        peak = juce::jmax (peak, std::abs (x));
-    }
-
-    // A missing frame holds the position, so nothing is skipped once the disk catches up.
-    if (delivered)
-        position = wrap (position + stream.sampleRate / sampleRate, (double) stream.length);
-    else
-        stream.wantedPosition.exchange (frameIndex);
-}
-
 void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -86,13 +53,6 @@ void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     for (int key = 0; key < numKeys; ++key)
         tellStream (key, sounding && (padGain[(size_t) key] > 0.0f || key == activeKey));
 
-    // Keys without a stream never sound; the rest are visited in key order.
-    std::array<int, numKeys> playableKeys {};
-    auto numPlayable = 0;
-    for (int key = 0; key < numKeys; ++key)
-        if (currentBank->streams[(size_t) key] != nullptr)
-            playableKeys[(size_t) numPlayable++] = key;
-
     const auto targetVolume = volume->load();
     const auto masterStep = (float) (1.0 / juce::jmax ((double) fadeSeconds->load() * sampleRate, 1.0));
     const auto volumeStep = (float) (1.0 / juce::jmax (volumeSlewSeconds * sampleRate, 1.0));
@@ -101,24 +61,27 @@ void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     auto event = midi.cbegin();
     const auto lastEvent = midi.cend();
 
-    for (int sample = 0; sample < numSamples; ++sample)
+    // The block goes in stretches that end where a MIDI event is due. Within one, the
+    // gains are worked out sample by sample first, then each key is mixed over the whole
+    // stretch in key order, which adds to every output sample in the same order as
+    // mixing sample by sample would.
+    for (int start = 0; start < numSamples;)
     {
-        for (; event != lastEvent && (*event).samplePosition <= sample; ++event)
+        for (; event != lastEvent && (*event).samplePosition <= start; ++event)
             handleMidiEvent (*event, midiTriggers);
 
-        masterRamp = moveTowards (masterRamp, playing.load() ? 1.0f : 0.0f, masterStep);
-        smoothedVolume = moveTowards (smoothedVolume, targetVolume, volumeStep);
-        masterGain = (3.0f - 2.0f * masterRamp) * masterRamp * masterRamp * smoothedVolume;
+        auto end = juce::jmin (numSamples, start + stretchCapacity);
+        if (event != lastEvent)
+            end = juce::jmin (end, (*event).samplePosition);
 
-        // The crossfade runs on through silence, so it always takes its full length.
-        advanceCrossfade();
+        const auto length = end - start;
+        const auto keyGainsMove = advanceGains (length, targetVolume, masterStep, volumeStep);
 
-        if (masterGain <= 0.0f)
-            continue;
+        for (int key = 0; key < numKeys; ++key)
+            if (auto* stream = currentBank->streams[(size_t) key].get())
+                mixKey (key, *stream, buffer, start, length, keyGainsMove, mayWaitForDisk, blockPeak[(size_t) key]);
 
-        for (int i = 0; i < numPlayable; ++i)
-            if (const auto key = playableKeys[(size_t) i]; padGain[(size_t) key] > 0.0f)
-                renderKey (key, *currentBank->streams[(size_t) key], buffer, sample, mayWaitForDisk, blockPeak[(size_t) key]);
+        start = end;
     }
 
     publishLevels (blockPeak, numSamples);
@@ -224,6 +187,104 @@ void DrovaneProcessor::advanceCrossfade() noexcept
         const auto gain = fadeStartGain[key] * falling;
         padGain[key] = (int) key == activeKey ? std::sqrt (gain * gain + rising * rising) : gain;
     }
+}
+
+// The master fade, the volume slew and the crossfade, one sample at a time over a
+// stretch; returns whether the keys' gains move in it (a crossfade is running).
+bool DrovaneProcessor::advanceGains (int length, float targetVolume, float masterStep, float volumeStep) noexcept
+{
+    const auto keyGainsMove = activeKey >= 0 && crossfadeStep < crossfadeLength;
+    auto ramp = masterRamp;
+    auto slewedVolume = smoothedVolume;
+    auto gain = masterGain;
+
+    for (int i = 0; i < length; ++i)
+    {
+        ramp = moveTowards (ramp, playing.load() ? 1.0f : 0.0f, masterStep);
+        slewedVolume = moveTowards (slewedVolume, targetVolume, volumeStep);
+        gain = (3.0f - 2.0f * ramp) * ramp * ramp * slewedVolume;
+        stretchMasterGain[(size_t) i] = gain;
+
+        // The crossfade runs on through silence, so it always takes its full length.
+        if (keyGainsMove)
+        {
+            advanceCrossfade();
+            for (size_t key = 0; key < (size_t) numKeys; ++key)
+                stretchKeyGain[key][(size_t) i] = padGain[key];
+        }
+    }
+
+    masterRamp = ramp;
+    smoothedVolume = slewedVolume;
+    masterGain = gain;
+    return keyGainsMove;
+}
+
+// Adds one key to the output over a stretch: each sample at which both the master and
+// the key are open reads one interpolated frame and moves the key's position on.
+void DrovaneProcessor::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int start, int length,
+                               bool keyGainsMove, bool mayWaitForDisk, float& peak) noexcept
+{
+    const auto slot = (size_t) key;
+    const auto* keyGains = keyGainsMove ? stretchKeyGain[slot].data() : nullptr;
+    const auto steadyGain = padGain[slot];
+
+    if (keyGains == nullptr && steadyGain <= 0.0f)
+        return;
+
+    // A mono output takes the left channel; every further channel the right one.
+    auto* const* output = buffer.getArrayOfWritePointers();
+    const auto numChannels = buffer.getNumChannels();
+
+    const auto increment = stream.sampleRate / sampleRate;
+    const auto fileLength = (double) stream.length;
+    auto position = readPosition[slot];
+    auto dropout = dropoutGain[slot];
+    auto missing = inDropout[slot];
+    auto keyPeak = peak;
+
+    // A stream writes only a frame it delivers, so the held frame is simply the last one written.
+    auto* frame = heldFrame[slot].data();
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto master = stretchMasterGain[(size_t) i];
+        const auto gain = keyGains != nullptr ? keyGains[i] : steadyGain;
+
+        if (master <= 0.0f || gain <= 0.0f)
+            continue;
+
+        const auto frameIndex = (juce::int64) position;
+        const auto fraction = (float) (position - (double) frameIndex);
+        const auto delivered = stream.readFrame (frameIndex, fraction, frame)
+                            || (mayWaitForDisk && ! missing
+                                && stream.waitForFrame (frameIndex, fraction, frame, offlineDiskWaitMs));
+
+        missing = ! delivered;
+        dropout = delivered ? juce::jmin (dropout + dropoutStep, 1.0f) : juce::jmax (dropout - dropoutStep, 0.0f);
+
+        const auto left = frame[0] * gain * master * dropout / keyScale;
+        const auto right = frame[1] * gain * master * dropout / keyScale;
+        keyPeak = juce::jmax (keyPeak, std::abs (left));
+
+        output[0][start + i] += left;
+        for (int channel = 1; channel < numChannels; ++channel)
+        {
+            output[channel][start + i] += right;
+            keyPeak = juce::jmax (keyPeak, std::abs (right));
+        }
+
+        // A missing frame holds the position, so nothing is skipped once the disk catches up.
+        if (delivered)
+            position = wrap (position + increment, fileLength);
+        else
+            stream.wantedPosition.exchange (frameIndex);
+    }
+
+    readPosition[slot] = position;
+    dropoutGain[slot] = dropout;
+    inDropout[slot] = missing;
+    peak = keyPeak;
 }
 
 void DrovaneProcessor::publishLevels (const std::array<float, numKeys>& blockPeak, int numSamples)
