@@ -16,15 +16,6 @@ constexpr int reopenRetry = 100;
 constexpr int pollAfterFill = 1;
 constexpr int pollWithoutFill = 2;
 
-void interpolate (const juce::AudioBuffer<float>& source, int offset, float fraction, float* out) noexcept
-{
-    for (int channel = 0; channel < channels; ++channel)
-    {
-        const auto* samples = source.getReadPointer (channel, offset);
-        out[channel] = samples[0] + (samples[1] - samples[0]) * fraction;
-    }
-}
-
 // Damaged files must not reach the mix as NaN or as samples far beyond full scale.
 void sanitise (juce::AudioBuffer<float>& buffer, int count) noexcept
 {
@@ -78,16 +69,8 @@ std::size_t PadStream::getBufferBytes() const noexcept
 }
 
 //==============================================================================
-bool PadStream::readFrame (juce::int64 position, float fraction, float* out) noexcept
+bool PadStream::readFrameFromPages (juce::int64 position, float fraction, float* out) noexcept
 {
-    jassert (position >= 0 && position < length);
-
-    if (position < head.getNumSamples() - 1)
-    {
-        interpolate (head, (int) position, fraction, out);
-        return true;
-    }
-
     const auto wanted = position / pageFrames;
     const auto offset = (int) (position % pageFrames);
 

@@ -1,6 +1,7 @@
 // DrovaneProcessor: the render (transport, key changes, MIDI, master fade, crossfade, mix); audio thread.
 #include "PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -194,13 +195,25 @@ void DrovaneProcessor::advanceCrossfade() noexcept
 bool DrovaneProcessor::advanceGains (int length, float targetVolume, float masterStep, float volumeStep) noexcept
 {
     const auto keyGainsMove = activeKey >= 0 && crossfadeStep < crossfadeLength;
+
+    // Within a block only MIDI changes the play state at a given sample, and a stretch ends
+    // before every MIDI event; a change from another thread is seen at the next stretch.
+    const auto rampTarget = playing.load() ? 1.0f : 0.0f;
+
+    if (! keyGainsMove && masterRamp == rampTarget && smoothedVolume == targetVolume)
+    {
+        masterGain = (3.0f - 2.0f * masterRamp) * masterRamp * masterRamp * smoothedVolume;
+        std::fill (stretchMasterGain.begin(), stretchMasterGain.begin() + length, masterGain);
+        return false;
+    }
+
     auto ramp = masterRamp;
     auto slewedVolume = smoothedVolume;
     auto gain = masterGain;
 
     for (int i = 0; i < length; ++i)
     {
-        ramp = moveTowards (ramp, playing.load() ? 1.0f : 0.0f, masterStep);
+        ramp = moveTowards (ramp, rampTarget, masterStep);
         slewedVolume = moveTowards (slewedVolume, targetVolume, volumeStep);
         gain = (3.0f - 2.0f * ramp) * ramp * ramp * slewedVolume;
         stretchMasterGain[(size_t) i] = gain;
