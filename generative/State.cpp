@@ -37,8 +37,10 @@ void DrovaneV2Processor::getStateInformation (juce::MemoryBlock& destData)
 
 void DrovaneV2Processor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The tag is compared exactly: the framework's own check ignores letter case, and the
+    // tree would then carry the foreign spelling into every later save.
     const auto xml = drovanev2::readStateXml (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
         return;
 
     auto loaded = drovanev2::convertSavedState (juce::ValueTree::fromXml (*xml));

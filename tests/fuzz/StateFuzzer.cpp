@@ -65,10 +65,11 @@ juce::StringArray snapshot (DrovaneV2Processor& p)
     std::abort();
 }
 
-bool isOurState (const std::uint8_t* data, int size)
+// The root tag exactly as written: a tag that differs only in letter case is someone else's.
+bool hasOurTag (const void* data, int size)
 {
     const auto xml = drovanev2::readStateXml (data, size);
-    return xml != nullptr && xml->hasTagName ("DrovaneV2");
+    return xml != nullptr && xml->getTagName() == "DrovaneV2";
 }
 } // namespace
 
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     load (p, data, (int) size);
 
-    if (! isOurState (data, (int) size))
+    if (! hasOurTag (data, (int) size))
     {
         if (snapshot (p) != unchanged)
             fail ("data that is not a saved state changed the processor", unchanged, snapshot (p));
@@ -106,6 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     const auto loaded = snapshot (p);
     const auto saved = save (p);
+    if (! hasOurTag (saved.getData(), (int) saved.getSize()))
+        fail ("a save does not carry the plug-in's own root tag", {}, {});
+
     load (p, saved.getData(), (int) saved.getSize());
 
     if (snapshot (p) != loaded)

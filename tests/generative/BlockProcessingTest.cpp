@@ -174,6 +174,33 @@ TEST_F (BlockProcessing, AllNotesOffEndsTheEngineNotesOfItsChannelFirst)
     }
 }
 
+TEST (BlockProcessingTable, AllNotesOffForgetsSwallowedTriggers)
+{
+    // A trigger note-on is swallowed, an all-notes-off follows on its channel, and root
+    // from MIDI is switched off: from then on note 62 is an ordinary note, on and off.
+    // Only the released key shows a count the all-notes-off failed to clear; the note-off of
+    // a key struck again passes in any case, because its note-on passed.
+    struct Case { const char* what; Messages afterPanic; };
+    const Case cases[] = {
+        { "trigger key released", { noteOff (1, 62, 10) } },
+        { "key struck again", { noteOn (1, 62, 90, 10), noteOff (1, 62, 20) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProcessorRig rig;
+        rig.set ("tonicFromMidi", 1.0f);
+        rig.set ("consumeTonic", 1.0f);
+
+        EXPECT_EQ (rig.run (rig.blockSize, { noteOn (1, 62, 80, 5) }), Messages {});
+        EXPECT_EQ (rig.run (rig.blockSize, { controller (1, 123, 0, 5) }), (Messages { controller (1, 123, 0, 5) }));
+
+        rig.set ("tonicFromMidi", 0.0f);
+        EXPECT_EQ (rig.run (rig.blockSize, c.afterPanic), c.afterPanic);
+    }
+}
+
 TEST_F (BlockProcessing, EventsOutsideTheBlockMoveToItsEdges)
 {
     EXPECT_EQ (run (blockSize, { noteOn (1, 40, 100, -30), noteOn (1, 41, 100, blockSize + 70) }),
