@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 namespace
@@ -59,6 +60,12 @@ PadStream::PadStream (const juce::File& fileToStream, std::unique_ptr<juce::Audi
 PadStream::~PadStream()
 {
     stopThread (-1);
+}
+
+bool PadStream::isStreamable (const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
 }
 
 std::size_t PadStream::getBufferBytes() const noexcept
@@ -181,6 +188,9 @@ int PadStream::readAhead (juce::uint32& lastActivity)
 // A file that now has another length or rate is no longer the one whose head we hold.
 bool PadStream::reopen()
 {
+    if (! isStreamable (file))
+        return false;
+
     std::unique_ptr<juce::AudioFormatReader> reopened (formatManager.createReaderFor (file));
 
     if (reopened == nullptr

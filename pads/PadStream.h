@@ -58,6 +58,10 @@ public:
     */
     bool waitForFrame (juce::int64 position, float fraction, float* out, int timeoutMs);
 
+    /** Whether a file may be opened for streaming at all: a regular file, or a link to
+        one. Opening a FIFO blocks until something writes to it, and a device may never end. */
+    static bool isStreamable (const juce::File& file);
+
     /** Bytes of sample memory held by the head and the pages. */
     std::size_t getBufferBytes() const noexcept;
 

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using testsupport::AudioFileType;
 using testsupport::TestAudio;
 
@@ -137,6 +139,7 @@ TEST_F (PadLoader, EveryInputEndsInItsStatusWithOnlyItsOwnKeyTouched)
         { "missing file", [&] { return folder.path ("nowhere.wav"); }, missing },
         { "zero bytes", [&] { auto f = folder.path ("zero.wav"); f.create(); return f; }, missing },
         { "garbage", garbage, missing },
+        { "fifo", [&] { auto f = folder.path ("pipe.wav"); ::mkfifo (f.getFullPathName().toRawUTF8(), 0600); return f; }, missing },
         { "no frames", [&] { return write ("none.wav", shortAudio (AudioFileType::wav, 48000.0, 0)); }, emptyOrBadRate },
         { "4 kHz", [&] { return write ("4k.wav", shortAudio (AudioFileType::wav, 4000.0)); }, emptyOrBadRate },
         { "400 kHz", [&] { return write ("400k.wav", shortAudio (AudioFileType::wav, 400000.0)); }, emptyOrBadRate },
