@@ -142,7 +142,7 @@ private:
     void advanceCrossfade() noexcept;
     void mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int start, int length,
                  bool keyGainsMove, bool mayWaitForDisk, float& peak) noexcept;
-    void publishLevels (const std::array<float, drovane::numKeys>& blockPeak, int numSamples);
+    void publishLevels (const std::array<float, numKeys>& blockPeak, int numSamples);
     void tellStream (int key, bool wanted) noexcept;
     int crossfadeSamples() const noexcept;
 
@@ -171,7 +171,7 @@ private:
     std::atomic<Bank*> bankInUse { nullptr };          // audio thread → loader
     std::atomic<Bank*> bankBeingAcquired { nullptr };  // audio thread → loader
 
-    friend struct ProcessorProbe;   // lets tests stand in for the render
+    friend struct ProcessorProbe;   // lets tests look into the render and the loader
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaneProcessor)
 };

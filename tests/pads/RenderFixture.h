@@ -99,6 +99,21 @@ protected:
         ASSERT_EQ (probe.padGain[(size_t) probe.activeKey], 1.0f);
     }
 
+    /** Key 0 fully open, then a crossfade of "crossfade" 4 s towards key 1; both hold a sine. */
+    void startFourSecondCrossfadeFromCToCSharp()
+    {
+        for (const auto key : { 0, 1 })
+        {
+            testsupport::TestAudio sine;
+            sine.sample = testsupport::quantisedSine (440.0, sine.sampleRate);
+            load (key, sine);
+        }
+
+        playAtFullGain();
+        set ("crossfade", 4.0f);
+        processor.requestKey (1);
+    }
+
     testsupport::TemporaryAudioFolder folder;
     DrovaneProcessor processor;
     ProcessorProbe probe { processor };

@@ -74,12 +74,7 @@ TEST_F (PadRender, CrossfadeLengthComesFromTheParameterAndTheHostRate)
 
 TEST_F (PadRender, AnEqualPowerCrossfadeHandsOverFromTheOldKeyToTheNew)
 {
-    load (0, sineFile (48000.0));
-    load (1, sineFile (48000.0));
-    playAtFullGain();
-
-    set ("crossfade", 4.0f);
-    processor.requestKey (1);
+    startFourSecondCrossfadeFromCToCSharp();
 
     auto previousOutgoing = 1.0f;
     for (int done = 0; done < 192000; done += 480)
@@ -106,12 +101,7 @@ TEST_F (PadRender, AnEqualPowerCrossfadeHandsOverFromTheOldKeyToTheNew)
 
 TEST_F (PadRender, TakingBackTheOutgoingKeyMidFadeResumesFromItsGain)
 {
-    load (0, sineFile (48000.0));
-    load (1, sineFile (48000.0));
-    playAtFullGain();
-
-    set ("crossfade", 4.0f);
-    processor.requestKey (1);
+    startFourSecondCrossfadeFromCToCSharp();
     render (96000);
 
     const auto positionBefore = probe.readPosition[0];
