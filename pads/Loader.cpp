@@ -1,3 +1,4 @@
+// DrovaneProcessor's pad files: requests from any thread, opened and freed on its loader thread.
 #include "PluginProcessor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// PadStream: one pad file, its pages filled ahead on its own reader thread and read on the audio thread.
 #include "PadStream.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// DrovaneProcessor's construction, identity and programs; message thread.
 #include "PluginProcessor.h"
 
 DrovaneProcessor::DrovaneProcessor()
@@ -77,9 +78,3 @@ void DrovaneProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void DrovaneProcessor::getStateInformation (juce::MemoryBlock&) {}
 void DrovaneProcessor::setStateInformation (const void*, int) {}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new DrovaneProcessor();
-}

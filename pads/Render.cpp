@@ -1,4 +1,4 @@
-// DrovaneProcessor: the render (transport, key changes, MIDI, master fade, crossfade, mix); audio thread.
+// DrovaneProcessor's render: transport, key changes, MIDI, master fade, crossfade and mix; audio thread.
 #include "PluginProcessor.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "generative/PluginProcessor.h"
-#include "generative/StateConversion.h"
+#include "shared/SavedState.h"
+#include "tests/support/SavedState.h"
 
 #include <climits>
 #include <cstdint>
@@ -9,6 +10,8 @@
 // Feeds arbitrary bytes to Ostrevo's state reader. Bytes that are not one of its
 // saved states must leave the processor exactly as it was; a state it accepts must
 // save and reload to the same state.
+using testsupport::save;
+
 namespace
 {
 // Both live until the process ends and are never destroyed: the framework's shutdown
@@ -17,13 +20,6 @@ DrovaneV2Processor& processor()
 {
     static auto* instance = new DrovaneV2Processor();
     return *instance;
-}
-
-juce::MemoryBlock save (DrovaneV2Processor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
 }
 
 // Loads as a host does, followed by the processor's next timer tick, which brings the root
@@ -68,7 +64,7 @@ juce::StringArray snapshot (DrovaneV2Processor& p)
 // The root tag exactly as written: a tag that differs only in letter case is someone else's.
 bool hasOurTag (const void* data, int size)
 {
-    const auto xml = drovanev2::readStateXml (data, size);
+    const auto xml = drovane::readStateXml (data, size);
     return xml != nullptr && xml->getTagName() == "DrovaneV2";
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "BlockProcessingFixture.h"
 #include "generative/ParameterIndex.h"
+#include "tests/support/SavedState.h"
 
 #include <algorithm>
 
@@ -246,9 +247,7 @@ TEST_F (BlockProcessing, LoadingAStateRestartsTheEngineAtTheNextBlock)
     playHead.play (0);
     run (blockSize);
 
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    processor.setStateInformation (state.getData(), (int) state.getSize());
+    testsupport::load (processor, testsupport::save (processor));
 
     EXPECT_EQ (run (blockSize), (Messages { noteOff (1, 60, 0), controller (1, 11, 0, 0), noteOn (1, 60, 100, 0),
                                             controller (1, 11, 0, 0) }));

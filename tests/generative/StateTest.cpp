@@ -1,14 +1,17 @@
 #include "generative/PluginProcessor.h"
 #include "tests/support/ParameterHelpers.h"
 #include "tests/support/PitchMasks.h"
+#include "tests/support/SavedState.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+using testsupport::load;
 using testsupport::majorPentatonic;
 using testsupport::notes;
 using testsupport::plain;
+using testsupport::save;
 using testsupport::setPlain;
 
 namespace
@@ -31,18 +34,6 @@ juce::MemoryBlock rawEnvelope (const std::string& text)
     out.writeInt (0x21324356);
     out.writeInt ((int) text.size());
     out.write (text.data(), text.size());
-    return block;
-}
-
-void load (DrovaneV2Processor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
-
-juce::MemoryBlock save (DrovaneV2Processor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
     return block;
 }
 

@@ -1,3 +1,4 @@
+// DrovaneProcessor's side of the bank hand-over and its per-key playback state; audio thread.
 #include "PluginProcessor.h"
 
 #include <cmath>
