@@ -74,7 +74,3 @@ int DrovaneProcessor::getCurrentProgram() { return 0; }
 void DrovaneProcessor::setCurrentProgram (int) {}
 const juce::String DrovaneProcessor::getProgramName (int) { return {}; }
 void DrovaneProcessor::changeProgramName (int, const juce::String&) {}
-
-//==============================================================================
-void DrovaneProcessor::getStateInformation (juce::MemoryBlock&) {}
-void DrovaneProcessor::setStateInformation (const void*, int) {}
