@@ -1,21 +1,11 @@
 #include "generative/PluginProcessor.h"
 #include "tests/fuzz/StateFuzzing.h"
 
-#include <climits>
 #include <cstdint>
 
 // Feeds arbitrary bytes to Ostrevo's state reader.
-
 namespace
 {
-// Both live until the process ends and are never destroyed: the framework's shutdown
-// would run after the statics it relies on have gone.
-DrovaneV2Processor& processor()
-{
-    static auto* instance = new DrovaneV2Processor();
-    return *instance;
-}
-
 // Loads as a host does, followed by the processor's next timer tick, which brings the root
 // parameters in line with the restored root.
 void load (DrovaneV2Processor& p, const void* data, int size)
@@ -51,20 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Timers and the parameter tree need the framework; nothing here ever runs its message loop.
-    static auto* framework = new juce::ScopedJuceInitialiser_GUI();
-    juce::ignoreUnused (framework);
-    processor();
+    fuzzing::fuzzedProcessor<DrovaneV2Processor>();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    if (size > (std::size_t) INT_MAX)
-        return 0;
-
-    auto& p = processor();
-    fuzzing::checkStateInput (p, "DrovaneV2", data, (int) size,
+    auto& p = fuzzing::fuzzedProcessor<DrovaneV2Processor>();
+    fuzzing::checkStateInput (p, "DrovaneV2", data, size,
                               [&] { return snapshot (p); },
                               [&] (const void* bytes, int length) { load (p, bytes, length); });
     return 0;

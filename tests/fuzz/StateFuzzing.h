@@ -3,6 +3,9 @@
 #include "shared/SavedState.h"
 #include "tests/support/SavedState.h"
 
+#include <juce_events/juce_events.h>
+
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,18 @@
 // it accepts saves and reloads to the same state.
 namespace fuzzing
 {
+/** The processor a fuzzer feeds, made once inside a running framework (timers and the
+    parameter tree need it; nothing here runs its message loop). Neither is ever
+    destroyed: the framework's shutdown would run after the statics it relies on have gone. */
+template <typename Processor>
+Processor& fuzzedProcessor()
+{
+    static auto* framework = new juce::ScopedJuceInitialiser_GUI();
+    static auto* instance = new Processor();
+    juce::ignoreUnused (framework);
+    return *instance;
+}
+
 [[noreturn]] inline void fail (const char* what, const juce::StringArray& expected, const juce::StringArray& actual)
 {
     std::fprintf (stderr, "state fuzzer: %s\n", what);
@@ -32,9 +47,13 @@ inline bool hasTag (const void* data, int size, const char* rootTag)
     while none of these differ); load (data, size) restores as the host does, followed by
     whatever the processor does on its next timer tick. */
 template <typename Snapshot, typename Load>
-void checkStateInput (juce::AudioProcessor& processor, const char* rootTag, const std::uint8_t* data, int size,
+void checkStateInput (juce::AudioProcessor& processor, const char* rootTag, const std::uint8_t* data, std::size_t bytes,
                       Snapshot&& snapshot, Load&& load)
 {
+    if (bytes > (std::size_t) INT_MAX)
+        return;
+
+    const auto size = (int) bytes;
     const auto before = testsupport::save (processor);
     const auto unchanged = snapshot();
 

@@ -1,4 +1,5 @@
 #include "ProcessorProbe.h"
+#include "StatusTexts.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TestAudioFiles.h"
 
@@ -11,15 +12,10 @@
 using testsupport::AudioFileType;
 using testsupport::TestAudio;
 
+using namespace statustext;
+
 namespace
 {
-const juce::String loading = "Loading...";
-const juce::String ready = "Ready";
-const juce::String unassigned = "Unassigned";
-const juce::String missing = "Missing or unsupported file";
-const juce::String emptyOrBadRate = juce::String::fromUTF8 (u8"Empty file or unsupported sample rate (8–384 kHz)");
-const juce::String diskFailed = "Disk read failed: check the audio file/drive";
-const juce::String undecodable = "Could not decode opening audio";
 
 TestAudio shortAudio (AudioFileType type = AudioFileType::wav, double rate = 48000.0, juce::int64 frames = 4800)
 {

@@ -44,7 +44,7 @@ protected:
         audioFolder = nullptr;
     }
 
-    void SetUp() override { ASSERT_EQ (probe.load (0, longFile), "Ready"); }
+    void SetUp() override { ASSERT_EQ (probe.load (0, longFile), statustext::ready); }
 
     /** Position after n samples played at full rate from the start, added up as the render does. */
     static double positionAfter (int n)

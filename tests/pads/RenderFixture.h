@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/pads/ProcessorProbe.h"
+#include "tests/pads/StatusTexts.h"
 #include "tests/support/ParameterHelpers.h"
 #include "tests/support/TestAudioFiles.h"
 
@@ -59,7 +60,7 @@ protected:
     void load (int key, const testsupport::TestAudio& audio)
     {
         const auto file = folder.write ("key" + juce::String (key) + ".wav", audio);
-        ASSERT_EQ (probe.load (key, file), "Ready");
+        ASSERT_EQ (probe.load (key, file), statustext::ready);
     }
 
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) { processor.processBlock (buffer, midi); }

@@ -1,4 +1,5 @@
 #include "tests/pads/RenderFixture.h"
+#include "tests/pads/StatusTexts.h"
 #include "tests/support/SavedState.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,10 @@
 using testsupport::save;
 using testsupport::TestAudio;
 
+using namespace statustext;
+
 namespace
 {
-const juce::String ready = "Ready";
-const juce::String unassigned = "Unassigned";
-const juce::String missing = "Missing or unsupported file";
 
 /** A saved state changed by hand, as an older version or another program might have written it. */
 juce::MemoryBlock edited (const juce::MemoryBlock& state, const std::function<void (juce::XmlElement&)>& edit)
