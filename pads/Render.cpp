@@ -278,9 +278,13 @@ void DrovaneProcessor::mixKey (int key, PadStream& stream, juce::AudioBuffer<flo
 
         const auto left = frame[0] * gain * master * dropout / keyScale;
         const auto right = frame[1] * gain * master * dropout / keyScale;
-        keyPeak = juce::jmax (keyPeak, std::abs (left));
 
-        output[0][start + i] += left;
+        if (numChannels > 0)
+        {
+            output[0][start + i] += left;
+            keyPeak = juce::jmax (keyPeak, std::abs (left));
+        }
+
         for (int channel = 1; channel < numChannels; ++channel)
         {
             output[channel][start + i] += right;

@@ -181,7 +181,8 @@ TEST_F (PadRender, AKeyAtFullGainOutputsTheFileScaledByRootTwelve)
     load (0, TestAudio {});   // 48 kHz: one frame per output sample, no interpolation
     playAtFullGain();
 
-    for (const auto channels : { 2, 1 })
+    // A host may also switch the output off: the key plays on, silently.
+    for (const auto channels : { 2, 1, 0 })
     {
         const auto start = (juce::int64) probe.readPosition[0];
         const auto output = render (1000, channels);
@@ -191,6 +192,8 @@ TEST_F (PadRender, AKeyAtFullGainOutputsTheFileScaledByRootTwelve)
             for (int n = 0; n < 1000; ++n)
                 ASSERT_EQ (output.getSample (channel, n), identifyingSample (channel, (start + n) % 48000) / keyScale)
                     << channels << " channels, channel " << channel << ", sample " << n;
+
+        EXPECT_EQ ((juce::int64) probe.readPosition[0], (start + 1000) % 48000) << channels << " channels";
     }
 }
 
