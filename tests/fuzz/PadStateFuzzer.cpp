@@ -22,6 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     fuzzing::checkStateInput (p, "Drovane", data, size,
                               [&] { return probe.restoredState(); },
-                              [&] (const void* bytes, int length) { p.setStateInformation (bytes, length); });
+                              [&] (const void* bytes, int length)
+                              {
+                                  // A state without parameters leaves the pads as they were
+                                  // until the next timer tick brings them in line with the key.
+                                  p.setStateInformation (bytes, length);
+                                  p.syncControllerParameters();
+                              });
     return 0;
 }
