@@ -1,6 +1,8 @@
 // DrovaneProcessor's construction, identity and programs; message thread.
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 DrovaneProcessor::DrovaneProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       juce::Thread ("Pad file loader"),
@@ -58,7 +60,7 @@ bool DrovaneProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* DrovaneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DrovaneEditor (*this);
 }
 
 bool DrovaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
