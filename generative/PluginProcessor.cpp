@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PitchGrid.h"
+#include "PluginEditor.h"
 
 #include <random>
 
@@ -65,7 +66,7 @@ bool DrovaneV2Processor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* DrovaneV2Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DrovaneV2Editor (*this);
 }
 
 void DrovaneV2Processor::timerCallback()
