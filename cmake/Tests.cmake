@@ -15,6 +15,17 @@ target_sources(drovane_test_support INTERFACE
 target_include_directories(drovane_test_support INTERFACE "${PROJECT_SOURCE_DIR}")
 target_compile_definitions(drovane_test_support INTERFACE DROVANE_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
 
+# Editor tests add this: windows under Xvfb, snapshots of components, pixel checks.
+# Pictures they render land in <build>/pictures.
+add_library(drovane_editor_test_support INTERFACE)
+target_sources(drovane_editor_test_support INTERFACE "${PROJECT_SOURCE_DIR}/tests/support/HeadlessEditor.cpp")
+target_compile_definitions(drovane_editor_test_support INTERFACE DROVANE_TEST_PICTURES="${PROJECT_BINARY_DIR}/pictures")
+if(UNIX AND NOT APPLE)
+    find_package(X11 REQUIRED)
+    target_sources(drovane_editor_test_support INTERFACE "${PROJECT_SOURCE_DIR}/tests/support/QuietXErrors.cpp")
+    target_link_libraries(drovane_editor_test_support INTERFACE X11::X11)
+endif()
+
 # drovane_add_test(<name> PLUGIN <plugin target> SOURCES ...)
 function(drovane_add_test name)
     cmake_parse_arguments(ARG "" "PLUGIN" "SOURCES" ${ARGN})
