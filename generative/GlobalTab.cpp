@@ -102,6 +102,7 @@ void DrovaneV2Editor::buildGlobalControls()
     }
 
     attachButton ("run", playButton);
+    playButton.onClick = [this] { timerCallback(); };
 }
 
 void DrovaneV2Editor::layoutGlobalTab()

@@ -5,6 +5,7 @@
 #include "shared/GlobalPanel.h"
 #include "shared/PlaybackButton.h"
 #include "shared/PluginHeader.h"
+#include "shared/PluginTabs.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "tests/support/HeadlessEditor.h"
 
 #include <thread>
 
@@ -11,27 +12,17 @@ struct EditorPictures : EditorFixture
     juce::Image render (int tab, const juce::String& name)
     {
         ui.tabs.setCurrentTabIndex (tab);
-        auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-
-        const auto file = juce::File (DROVANE_PICTURE_DIR).getChildFile ("ostrevo-" + name + ".png");
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        juce::PNGImageFormat().writeImageToStream (image, stream);
+        auto image = testsupport::render (*editor);
+        testsupport::savePicture (image, "ostrevo-" + name);
         return image;
     }
 
     juce::Point<int> inWindow (juce::Component& c, juce::Point<int> local) { return editor->getLocalPoint (&c, local); }
 
-    juce::uint32 pixel (const juce::Image& image, juce::Point<int> at) { return image.getPixelAt (at.x, at.y).getARGB(); }
+    static juce::Colour pixel (const juce::Image& image, juce::Point<int> at) { return image.getPixelAt (at.x, at.y); }
 
-    /** The framework's default button drawing shades the colour a little. */
-    static bool near (juce::uint32 actual, juce::uint32 expected)
-    {
-        const auto a = juce::Colour (actual), e = juce::Colour (expected);
-        return std::abs (a.getRed() - e.getRed()) < 16 && std::abs (a.getGreen() - e.getGreen()) < 16
-            && std::abs (a.getBlue() - e.getBlue()) < 16;
-    }
+    /** The framework's default button drawing shades a key's colour a little. */
+    static bool shadeOf (juce::Colour actual, juce::uint32 expected) { return testsupport::coloursClose (actual, juce::Colour (expected), 15); }
 
     void play()
     {
@@ -59,17 +50,17 @@ constexpr juce::uint32 background = 0xff10181d, panel = 0xff1b272e, accent = 0xf
 TEST_F (EditorPictures, FreshTabs)
 {
     const auto performance = render (0, "performance-fresh");
-    EXPECT_EQ (pixel (performance, { 4, 520 }), background);
-    EXPECT_EQ (pixel (performance, inWindow (ui.performancePage, { 400, 390 })), panel);
-    EXPECT_EQ (pixel (performance, inWindow (ui.rootButtons[2], { 5, 5 })), accent) << "D is the current root";
-    EXPECT_EQ (pixel (performance, inWindow (ui.rootButtons[3], { 5, 5 })), 0xff34444d);
-    EXPECT_TRUE (near (pixel (performance, inWindow (ui.pitchButtons[26], { 18, 90 })), 0xff93aefa)) << "D4 selected";
+    EXPECT_THAT (pixel (performance, { 4, 520 }), LooksLike (background));
+    EXPECT_THAT (pixel (performance, inWindow (ui.performancePage, { 400, 390 })), LooksLike (panel));
+    EXPECT_THAT (pixel (performance, inWindow (ui.rootButtons[2], { 5, 5 })), LooksLike (accent)) << "D is the current root";
+    EXPECT_THAT (pixel (performance, inWindow (ui.rootButtons[3], { 5, 5 })), LooksLike (0xff34444d));
+    EXPECT_TRUE (shadeOf (pixel (performance, inWindow (ui.pitchButtons[26], { 18, 90 })), 0xff93aefa)) << "D4 selected";
 
     const auto modulation = render (1, "modulation-fresh");
-    EXPECT_EQ (pixel (modulation, inWindow (ui.ccLabels[0], { 3, 3 })), 0xff141d22);
+    EXPECT_THAT (pixel (modulation, inWindow (ui.ccLabels[0], { 3, 3 })), LooksLike (0xff141d22));
 
     const auto global = render (2, "global-fresh");
-    EXPECT_EQ (pixel (global, inWindow (ui.performancePage, { 400, 390 })), panel);
+    EXPECT_THAT (pixel (global, inWindow (ui.performancePage, { 400, 390 })), LooksLike (panel));
 }
 
 TEST_F (EditorPictures, RunningWithSoundingKeysAndParticles)
@@ -77,8 +68,8 @@ TEST_F (EditorPictures, RunningWithSoundingKeysAndParticles)
     play();
 
     const auto performance = render (0, "performance-running");
-    EXPECT_TRUE (near (pixel (performance, inWindow (ui.pitchButtons[26], { 18, 90 })), accent)) << "D4 sounds";
-    EXPECT_TRUE (near (pixel (performance, inWindow (ui.pitchButtons[24], { 18, 90 })), 0xffe0e5e8)) << "C4 neither selected nor sounding";
+    EXPECT_TRUE (shadeOf (pixel (performance, inWindow (ui.pitchButtons[26], { 18, 90 })), accent)) << "D4 sounds";
+    EXPECT_TRUE (shadeOf (pixel (performance, inWindow (ui.pitchButtons[24], { 18, 90 })), 0xffe0e5e8)) << "C4 neither selected nor sounding";
 
     // Particles glow green-cyan in the strip above a sounding key (the padlocks are grey or yellow).
     const auto key = inWindow (ui.pitchButtons[26], {});
@@ -94,7 +85,7 @@ TEST_F (EditorPictures, RunningWithSoundingKeysAndParticles)
     const auto modulation = render (1, "modulation-running");
     const auto& readout = ui.ccReadouts[0];
     const auto thumbY = (int) std::round (readout.getPositionOfValue (96.0));
-    EXPECT_EQ (pixel (modulation, inWindow (ui.ccReadouts[0], { readout.getWidth() / 2, thumbY })), 0xffffffff);
+    EXPECT_THAT (pixel (modulation, inWindow (ui.ccReadouts[0], { readout.getWidth() / 2, thumbY })), LooksLike (0xffffffff));
 
     render (2, "global-running");
 }
