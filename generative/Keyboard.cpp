@@ -172,12 +172,8 @@ void DrovaneV2Editor::refreshKeys()
         const auto colour = velocity > 0 ? soundingKeyColour
                           : isBlack ((int) i) ? (isSelected ? selectedBlackKeyColour : unselectedBlackKeyColour)
                                               : (isSelected ? selectedWhiteKeyColour : unselectedWhiteKeyColour);
-        if (colour.getARGB() != shownKeyColours[i])
-        {
-            shownKeyColours[i] = colour.getARGB();
-            pitchButtons[i].setColour (juce::TextButton::buttonColourId, colour);
-            pitchButtons[i].setColour (juce::TextButton::textColourOffId, keyTextColour);
-        }
+        pitchButtons[i].setColour (juce::TextButton::buttonColourId, colour);
+        pitchButtons[i].setColour (juce::TextButton::textColourOffId, keyTextColour);
     }
 
     // One more repaint after the last active tick clears the final frame.

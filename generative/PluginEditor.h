@@ -201,9 +201,8 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
 
-    // What the last refresh showed, so that an unchanged tick sets nothing.
+    // The values the readouts show, so that an unchanged tick builds no text.
     std::array<int, numModulators> shownModulatorValues;
-    std::array<juce::uint32, drovanev2::gridSize> shownKeyColours {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaneV2Editor)
 };

@@ -14,6 +14,8 @@ struct SpawnInterval
     double intervalMs;
 };
 
+void PrintTo (const SpawnInterval& s, std::ostream* os) { *os << "velocity " << s.velocity << " every " << s.intervalMs << " ms"; }
+
 class EmitterTiming : public testing::TestWithParam<SpawnInterval> {};
 
 TEST_P (EmitterTiming, SpawnsOncePerInterval)
