@@ -24,4 +24,6 @@ set(DROVANE_SANITIZER "" CACHE STRING "Sanitizer for this build folder (thread, 
 if(DROVANE_SANITIZER)
     add_compile_options(-fsanitize=${DROVANE_SANITIZER} -fno-omit-frame-pointer -g)
     add_link_options(-fsanitize=${DROVANE_SANITIZER})
+    # JUCE's leak detector counts live objects here too, so tests can ask it.
+    add_compile_definitions(JUCE_CHECK_MEMORY_LEAKS=1)
 endif()

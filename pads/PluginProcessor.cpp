@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 DrovaneProcessor::DrovaneProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       juce::Thread ("Pad file loader"),
@@ -54,7 +56,7 @@ bool DrovaneProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* DrovaneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DrovaneEditor (*this);
 }
 
 bool DrovaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
