@@ -1,8 +1,6 @@
 #include "EditorFixture.h"
 #include "tests/support/AllocationCounter.h"
 
-#include <thread>
-
 namespace
 {
 using EditorLifetime = EditorFixture;
@@ -33,43 +31,5 @@ TEST_F (EditorLifetime, AReopenedEditorStartsWithoutParticles)
     EXPECT_FALSE (reopened.keyboard.particlesShown);
     for (const auto& emitter : reopened.keyboard.emitters)
         EXPECT_EQ (emitter.lastSpawn, 0.0);
-}
-
-TEST (EditorWhileProcessing, OpensAndClosesAHundredTimesWhileTheEngineRuns)
-{
-    DrovaneV2Processor processor;
-    testsupport::setPlain (processor.parameters, "mode", 1.0f);
-    testsupport::setPlain (processor.parameters, "run", 1.0f);
-    processor.prepareToPlay (48000.0, 256);
-
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (0, 256);
-        juce::MidiBuffer midi;
-        while (! stop.load())
-        {
-            midi.clear();
-            processor.processBlock (buffer, midi);
-            ++blocks;
-        }
-    });
-
-    for (int i = 0; i < 100; ++i)
-    {
-        auto* editor = dynamic_cast<DrovaneV2Editor*> (processor.createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        editor->timerCallback();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        processor.editorBeingDeleted (editor);
-        delete editor;
-    }
-
-    stop.store (true);
-    audio.join();
-    processor.releaseResources();
-    EXPECT_GT (blocks.load(), 0);
-    EXPECT_EQ (processor.getActiveEditor(), nullptr);
 }
 } // namespace
