@@ -56,8 +56,17 @@ TEST_F (EditorPictures, FreshTabs)
     EXPECT_THAT (pixel (performance, inWindow (ui.rootButtons[3], { 5, 5 })), LooksLike (0xff34444d));
     EXPECT_TRUE (shadeOf (pixel (performance, inWindow (ui.pitchButtons[26], { 18, 90 })), 0xff93aefa)) << "D4 selected";
 
+    // The octave name sits at the bottom of the C keys, in the dark key text colour.
+    const auto c4 = editor->getLocalArea (&ui.pitchButtons[24], ui.pitchButtons[24].getLocalBounds());
+    const auto c4Left = c4.withWidth (24).withTrimmedLeft (3);   // clear of the outline and the black key
+    EXPECT_GT (testsupport::countPixels (performance, c4.reduced (3, 0).withTrimmedTop (c4.getHeight() - 20), juce::Colour (0xff141d22), 120), 10);
+    EXPECT_EQ (testsupport::countPixels (performance, c4Left.withHeight (c4.getHeight() - 20).withTrimmedTop (3), juce::Colour (0xff141d22), 120), 0);
+
     const auto modulation = render (1, "modulation-fresh");
     EXPECT_THAT (pixel (modulation, inWindow (ui.ccLabels[0], { 3, 3 })), LooksLike (0xff141d22));
+    auto& silentReadout = ui.ccReadouts[2];
+    EXPECT_THAT (pixel (modulation, inWindow (silentReadout, { silentReadout.getWidth() / 2, 30 })), LooksLike (0xff43525c))
+        << "a readout that has shown nothing is a bare track";
 
     const auto global = render (2, "global-fresh");
     EXPECT_THAT (pixel (global, inWindow (ui.performancePage, { 400, 390 })), LooksLike (panel));
