@@ -107,7 +107,7 @@ TEST_F (EditorControls, CcLabelTakesThreeDigitsLimitedTo119)
     EXPECT_EQ (label.getText(), "119");
 
     set ("lfo2_cc", 74.0f);   // host automation
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    testsupport::runMessageLoop (20);
     EXPECT_EQ (label.getText(), "74");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorProbe.h"
+#include "tests/support/HeadlessEditor.h"
 #include "tests/support/ParameterHelpers.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,6 @@ struct EditorFixture : testing::Test
     static void click (juce::Button& button)
     {
         button.triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        testsupport::runMessageLoop (20);
     }
 };

@@ -1,5 +1,4 @@
 #include "EditorFixture.h"
-#include "tests/support/HeadlessEditor.h"
 
 #include <thread>
 
