@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 // A processor with its editor open in a window, as a host shows it, and ways to
 // reach the editor's controls by their component IDs.
 class EditorTest : public testing::Test
