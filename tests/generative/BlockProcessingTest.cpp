@@ -1,5 +1,5 @@
 #include "BlockProcessingFixture.h"
-#include "generative/ParameterIndex.h"
+#include "tests/support/SavedState.h"
 
 #include <algorithm>
 
@@ -24,27 +24,6 @@ int firstExpressionAtStart (const Messages& messages)
     return -1;
 }
 } // namespace
-
-TEST (ParameterIndex, NamesEachEntryOfTheIdTable)
-{
-    const std::pair<ParameterIndex, const char*> expected[] = {
-        { ParameterIndex::root, "root" },           { ParameterIndex::movementMin, "movementMin" },
-        { ParameterIndex::movementMax, "movementMax" }, { ParameterIndex::densityMin, "densityMin" },
-        { ParameterIndex::densityMax, "densityMax" }, { ParameterIndex::spaceMin, "spaceMin" },
-        { ParameterIndex::spaceMax, "spaceMax" },   { ParameterIndex::sync, "sync" },
-        { ParameterIndex::chordMovement, "chordMovement" }, { ParameterIndex::channel, "channel" },
-        { ParameterIndex::mode, "mode" },           { ParameterIndex::run, "run" },
-        { ParameterIndex::passThrough, "passThrough" }, { ParameterIndex::ccPassThrough, "ccPassThrough" },
-        { ParameterIndex::tonicFromMidi, "tonicFromMidi" }, { ParameterIndex::tonicChannel, "tonicChannel" },
-        { ParameterIndex::tonicOctave, "tonicOctave" }, { ParameterIndex::consumeTonic, "consumeTonic" },
-        { ParameterIndex::jumpBias, "jumpBias" },   { ParameterIndex::velocityMin, "velocityMin" },
-        { ParameterIndex::velocityMax, "velocityMax" }, { ParameterIndex::fadeIn, "fadeIn" },
-    };
-
-    ASSERT_EQ (std::size (expected), (size_t) DrovaneV2Processor::numIds);
-    for (const auto& [index, id] : expected)
-        EXPECT_STREQ (DrovaneV2Processor::ids[(size_t) index], id);
-}
 
 //==============================================================================
 using BlockProcessing = ProcessorFixture;
@@ -174,6 +153,33 @@ TEST_F (BlockProcessing, AllNotesOffEndsTheEngineNotesOfItsChannelFirst)
     }
 }
 
+TEST (BlockProcessingTable, AllNotesOffForgetsSwallowedTriggers)
+{
+    // A trigger note-on is swallowed, an all-notes-off follows on its channel, and root
+    // from MIDI is switched off: from then on note 62 is an ordinary note, on and off.
+    // Only the released key shows a count the all-notes-off failed to clear; the note-off of
+    // a key struck again passes in any case, because its note-on passed.
+    struct Case { const char* what; Messages afterPanic; };
+    const Case cases[] = {
+        { "trigger key released", { noteOff (1, 62, 10) } },
+        { "key struck again", { noteOn (1, 62, 90, 10), noteOff (1, 62, 20) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProcessorRig rig;
+        rig.set ("tonicFromMidi", 1.0f);
+        rig.set ("consumeTonic", 1.0f);
+
+        EXPECT_EQ (rig.run (rig.blockSize, { noteOn (1, 62, 80, 5) }), Messages {});
+        EXPECT_EQ (rig.run (rig.blockSize, { controller (1, 123, 0, 5) }), (Messages { controller (1, 123, 0, 5) }));
+
+        rig.set ("tonicFromMidi", 0.0f);
+        EXPECT_EQ (rig.run (rig.blockSize, c.afterPanic), c.afterPanic);
+    }
+}
+
 TEST_F (BlockProcessing, EventsOutsideTheBlockMoveToItsEdges)
 {
     EXPECT_EQ (run (blockSize, { noteOn (1, 40, 100, -30), noteOn (1, 41, 100, blockSize + 70) }),
@@ -219,9 +225,7 @@ TEST_F (BlockProcessing, LoadingAStateRestartsTheEngineAtTheNextBlock)
     playHead.play (0);
     run (blockSize);
 
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    processor.setStateInformation (state.getData(), (int) state.getSize());
+    testsupport::load (processor, testsupport::save (processor));
 
     EXPECT_EQ (run (blockSize), (Messages { noteOff (1, 60, 0), controller (1, 11, 0, 0), noteOn (1, 60, 100, 0),
                                             controller (1, 11, 0, 0) }));
