@@ -136,7 +136,7 @@ public:
     void timerCallback() override;
 
 private:
-    friend class DrovaneV2EditorProbe;   // lets the editor tests reach the controls
+    friend struct DrovaneV2EditorProbe;   // lets the editor tests reach the controls
 
     static constexpr int numModulators = DrovaneV2Processor::numModulators;
 
