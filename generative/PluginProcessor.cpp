@@ -1,6 +1,7 @@
 // DrovaneV2Processor's construction, identity and timer; message thread.
 #include "PluginProcessor.h"
 #include "PitchGrid.h"
+#include "PluginEditor.h"
 
 #include <random>
 
@@ -66,7 +67,7 @@ bool DrovaneV2Processor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* DrovaneV2Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DrovaneV2Editor (*this);
 }
 
 void DrovaneV2Processor::timerCallback()

@@ -1,0 +1,133 @@
+// DrovaneV2Editor's Global tab: playback mode, fade-in, output channel and MIDI routing; message thread.
+#include "PluginEditor.h"
+#include "shared/JuceCompat.h"
+
+namespace
+{
+struct ComboSpec
+{
+    const char* parameterID;
+    const char* title;
+};
+
+constexpr std::array<ComboSpec, 3> comboSpecs { {
+    { "mode", "Playback Mode" },
+    { "tonicChannel", "Root Input Channel" },
+    { "tonicOctave", "Root Input Octave" },
+} };
+
+struct ToggleSpec
+{
+    const char* parameterID;
+    const char* text;
+    const char* tooltip;
+};
+
+constexpr std::array<ToggleSpec, 5> toggleSpecs { {
+    { "run", "Run", "" },
+    { "passThrough", "Pass MIDI Notes", "Pass notes and non-CC messages such as pitch bend." },
+    { "ccPassThrough", "Pass MIDI CC", "Pass incoming MIDI CC messages. Generated modulators are unaffected." },
+    { "tonicFromMidi", "Set Root Key from MIDI", "Set the root from MIDI note-ons routed to this instance." },
+    { "consumeTonic", "Consume Root Key Notes", "Use matching notes as triggers without sending them to the instrument." },
+} };
+
+const juce::Colour captionColour { 0xffb6c0c6 };
+} // namespace
+
+void styleControlLabel (juce::Label& label)
+{
+    label.setText (label.getText().toUpperCase(), juce::dontSendNotification);
+    label.setFont (drovane::makeFont ("Helvetica Neue", "Light", 11.0f).withExtraKerningFactor (0.06f));
+    label.setColour (juce::Label::textColourId, captionColour);
+}
+
+//==============================================================================
+void DrovaneV2Editor::buildGlobalCombos()
+{
+    std::array<juce::Label*, 3> captions { &controlLabels[playbackModeLabel], &rootInputLabels[0], &rootInputLabels[1] };
+
+    for (size_t k = 0; k < comboSpecs.size(); ++k)
+    {
+        const auto& spec = comboSpecs[k];
+        auto& combo = globalCombos[k];
+
+        // The mode's first choice is named for what it follows; the others show the parameter's choices.
+        const auto items = k == modeCombo ? juce::StringArray { "Host Transport", "Manual" }
+                                          : generativeProcessor.parameters.getParameter (spec.parameterID)->getAllValueStrings();
+        combo.addItemList (items, 1);
+        combo.setTitle (spec.title);
+        globalPanel.addAndMakeVisible (combo);
+
+        captions[k]->setText (spec.title, juce::dontSendNotification);
+        globalPanel.addAndMakeVisible (*captions[k]);
+
+        attachCombo (spec.parameterID, combo);
+    }
+}
+
+void DrovaneV2Editor::buildGlobalControls()
+{
+    channelSlider.setTitle ("Output MIDI Channel");
+    channelSlider.setSliderStyle (juce::Slider::IncDecButtons);
+    channelSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 52, 24);
+    auto& channelCaption = controlLabels[outputChannelLabel];
+    channelCaption.setText ("Output MIDI Channel", juce::dontSendNotification);
+    globalPanel.addAndMakeVisible (channelCaption);
+    globalPanel.addAndMakeVisible (channelSlider);
+    attachSlider ("channel", channelSlider);
+
+    fadeInSlider.setTitle ("Fade In");
+    fadeInSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    fadeInSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 82, 24);
+    fadeInSlider.setTooltip ("Fade in via MIDI expression (CC11) when playback starts. Set to Off to disable.");
+    fadeInLabel.setText ("Fade In", juce::dontSendNotification);
+    globalPanel.addAndMakeVisible (fadeInLabel);
+    globalPanel.addAndMakeVisible (fadeInSlider);
+    attachSlider ("fadeIn", fadeInSlider);
+    // Set after the attachment, which installs the parameter's own text.
+    fadeInSlider.textFromValueFunction = [] (double value)
+    {
+        return value <= 0.0 ? juce::String ("Off") : juce::String (value, 1) + " s";
+    };
+    fadeInSlider.updateText();
+
+    for (size_t k = 0; k < toggleSpecs.size(); ++k)
+    {
+        const auto& spec = toggleSpecs[k];
+        auto& toggle = globalToggles[k];
+        toggle.setButtonText (spec.text);
+        toggle.setTooltip (spec.tooltip);
+        globalPanel.addAndMakeVisible (toggle);
+        attachButton (spec.parameterID, toggle);
+    }
+
+    attachButton ("run", playButton);
+    playButton.onClick = [this] { timerCallback(); };
+}
+
+void DrovaneV2Editor::layoutGlobalTab()
+{
+    const auto placeCaption = [] (juce::Label& caption, int x, int y, int width)
+    {
+        styleControlLabel (caption);
+        caption.setBorderSize ({});
+        caption.setBounds (x, y, width, 20);
+    };
+
+    placeCaption (controlLabels[playbackModeLabel], 24, 66, 210);
+    globalCombos[modeCombo].setBounds (24, 88, 210, 32);
+    globalToggles[runToggle].setBounds (250, 88, 94, 32);
+    placeCaption (fadeInLabel, 24, 142, 320);
+    fadeInSlider.setBounds (24, 164, 320, 32);
+
+    placeCaption (controlLabels[outputChannelLabel], 400, 66, 210);
+    channelSlider.setBounds (400, 88, 128, 32);
+    globalToggles[passNotesToggle].setBounds (400, 140, 320, 30);
+    globalToggles[passControllersToggle].setBounds (400, 174, 320, 30);
+    globalToggles[rootFromMidiToggle].setBounds (400, 228, 320, 30);
+    placeCaption (rootInputLabels[0], 400, 264, 150);
+    globalCombos[rootChannelCombo].setBounds (400, 286, 150, 32);
+    placeCaption (rootInputLabels[1], 570, 264, 150);
+    globalCombos[rootOctaveCombo].setBounds (570, 286, 150, 32);
+    globalToggles[consumeRootToggle].setBounds (400, 338, 320, 30);
+}
