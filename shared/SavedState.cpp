@@ -52,6 +52,53 @@ bool hasUniqueAttributes (const juce::XmlElement& root)
     return true;
 }
 
+// Well-formed UTF-8 only. The framework's own check lets overlong forms, surrogates and
+// stray continuation bytes through; its parser then reads them as characters that the
+// next save writes out in a form no reader accepts, and the project could not reopen.
+bool isWellFormedUtf8 (std::string_view text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const auto lead = (unsigned char) text[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The range of the first continuation byte rules out overlong forms, surrogates
+        // and code points above U+10FFFF; the others are plain continuations.
+        int extra = 0;
+        unsigned char low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)      extra = 1;
+        else if (lead == 0xe0)                 { extra = 2; low = 0xa0; }
+        else if (lead == 0xed)                 { extra = 2; high = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef) extra = 2;
+        else if (lead == 0xf0)                 { extra = 3; low = 0x90; }
+        else if (lead == 0xf4)                 { extra = 3; high = 0x8f; }
+        else if (lead >= 0xf1 && lead <= 0xf3) extra = 3;
+        else                                   return false;
+
+        if (text.size() - i <= (size_t) extra)
+            return false;
+
+        for (int k = 1; k <= extra; ++k)
+        {
+            const auto next = (unsigned char) text[i + (size_t) k];
+            if (next < low || next > high)
+                return false;
+            low = 0x80;
+            high = 0xbf;
+        }
+
+        i += (size_t) extra + 1;
+    }
+
+    return true;
+}
+
 } // namespace
 
 namespace drovane
@@ -71,7 +118,7 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
 
     const auto* textStart = bytes + headerSize;
     const std::string_view text (textStart, (size_t) (std::find (textStart, textStart + textLength, '\0') - textStart));
-    if (! juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()) || ! isParserSafe (text))
+    if (! isWellFormedUtf8 (text) || ! isParserSafe (text))
         return {};
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

@@ -148,6 +148,10 @@ TEST (State, DataThatIsNotOurStateChangesNothing)
         { "a processing instruction inside the state",
           rawEnvelope ("<?xml version=\"1.0\"?><DrovaneV2 version=\"12\" program=\"0\"><?x?>text</DrovaneV2>") },
         { "an attribute named twice", rawEnvelope ("<DrovaneV2 version=\"12\" program=\"0\" program=\"1\"/>") },
+        // Parsed as a character that the next save writes in a form no reader accepts.
+        { "an overlong character in an element name",
+          rawEnvelope ("<DrovaneV2 version=\"12\" program=\"0\"><PAR\xc0\xb2 id=\"cc7\"/></DrovaneV2>") },
+        { "an encoded surrogate", rawEnvelope ("<DrovaneV2 version=\"12\" program=\"\xed\xa0\x80\"/>") },
     };
 
     for (const auto& c : cases)
