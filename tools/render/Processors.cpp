@@ -1,0 +1,68 @@
+#include "Processors.h"
+#include "generative/PluginProcessor.h"
+#include "pads/PluginProcessor.h"
+
+namespace
+{
+const char* nameOf (Plugin plugin)
+{
+    return plugin == Plugin::velloran ? "Velloran" : "Ostrevo";
+}
+
+// JUCE's LV2 host looks only in its default folders unless told where to search.
+std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle, double sampleRate, int blockSize,
+                                                       juce::String& error)
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+
+    for (auto* format : formats.getFormats())
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        if (format->getName() == "LV2" && bundle.hasFileExtension ("lv2"))
+        {
+            const auto search = format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+            for (const auto& id : search)
+                format->findAllTypesForFile (found, id);
+        }
+        else if (format->getName() == "VST3" && bundle.hasFileExtension ("vst3"))
+            format->findAllTypesForFile (found, bundle.getFullPathName());
+
+        for (const auto* description : found)
+            if (description->fileOrIdentifier.isNotEmpty())
+                return formats.createPluginInstance (*description, sampleRate, blockSize, error);
+    }
+    error = "no VST3 or LV2 plug-in found in " + bundle.getFullPathName();
+    return nullptr;
+}
+} // namespace
+
+std::unique_ptr<juce::AudioProcessor> makeProcessor (Plugin plugin, const juce::StringArray& bundles,
+                                                     double sampleRate, int blockSize, juce::String& error)
+{
+    for (const auto& path : bundles)
+    {
+        const juce::File bundle (path);
+        if (! bundle.getFileNameWithoutExtension().equalsIgnoreCase (nameOf (plugin)))
+            continue;
+        auto instance = loadBundle (bundle, sampleRate, blockSize, error);
+        if (instance != nullptr && instance->getName() != nameOf (plugin))
+            error = bundle.getFullPathName() + " holds " + instance->getName() + ", not " + nameOf (plugin);
+        if (instance == nullptr || error.isNotEmpty())
+        {
+            if (error.isEmpty())
+                error = "cannot load " + bundle.getFullPathName();
+            return nullptr;
+        }
+        return instance;
+    }
+
+    if (plugin == Plugin::velloran)
+        return std::make_unique<DrovaneProcessor>();
+    return std::make_unique<DrovaneV2Processor>();
+}
+
+bool isLinkedIn (const juce::AudioProcessor& processor)
+{
+    return dynamic_cast<const juce::AudioPluginInstance*> (&processor) == nullptr;
+}

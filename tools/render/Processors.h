@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+/** The two plug-ins the tool drives. */
+enum class Plugin { velloran, ostrevo };
+
+/** The plug-in's processor: a built VST3 or LV2 bundle of it from bundles when one is
+    given (loaded through the framework's hosting classes), else the processor linked
+    into this tool. Nothing and an error when a given bundle does not load. */
+std::unique_ptr<juce::AudioProcessor> makeProcessor (Plugin plugin, const juce::StringArray& bundles,
+                                                     double sampleRate, int blockSize, juce::String& error);
+
+/** True for the processor linked into the tool, false for a loaded bundle. */
+bool isLinkedIn (const juce::AudioProcessor& processor);
