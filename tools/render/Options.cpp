@@ -20,6 +20,10 @@ constexpr NumberOption numberOptions[] {
     { "--rate", &Options::sampleRate, 8000.0, 384000.0 },
 };
 
+// The options other than numbers that take a value.
+const juce::StringArray valueOptions { "--wav", "-o", "--midi", "--demo", "--soundfont", "--preset", "--plugin",
+                                       "--pads", "--pad", "--keys", "--seed", "--block" };
+
 std::optional<double> parseNumber (const juce::String& text)
 {
     const auto trimmed = text.trim();
@@ -85,13 +89,14 @@ std::optional<Options> parseOptions (const juce::StringArray& arguments, juce::S
     for (int i = 0; i < arguments.size() && error.isEmpty(); ++i)
     {
         const auto& argument = arguments[i];
-        const auto value = [&]() -> juce::String
+        const auto isNumberOption = std::any_of (std::begin (numberOptions), std::end (numberOptions),
+                                                 [&] (const auto& row) { return argument == row.name; });
+        if ((isNumberOption || valueOptions.contains (argument)) && i + 1 == arguments.size())
         {
-            if (i + 1 < arguments.size())
-                return arguments[++i];
             error = argument + " needs a value";
-            return {};
-        };
+            break;
+        }
+        const auto value = [&] { return arguments[++i]; };
 
         if (argument == "--help" || argument == "-h")
             options.help = true;
@@ -155,7 +160,7 @@ std::optional<Options> parseOptions (const juce::StringArray& arguments, juce::S
             else
                 options.*(row->field) = *number;
         }
-        else if (error.isEmpty())
+        else
             error = "unknown option \"" + argument + "\" (see --help)";
     }
 

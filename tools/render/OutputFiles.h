@@ -12,7 +12,8 @@ bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, 
                bool floatSamples, juce::String& error);
 
 /** A standard MIDI file (format 1, one track) of the sequence, whose timestamps are in
-    seconds. The resolution is chosen from the tempo so that a tick is about one sample. */
+    seconds. The resolution is chosen from the tempo so that a tick is one sample where
+    the format allows it (at 48 kHz from about 88 BPM up), else as fine as it can be. */
 bool writeMidi (const juce::File& target, const juce::MidiMessageSequence& sequence, double tempo,
                 double sampleRate, juce::String& error);
 } // namespace output
