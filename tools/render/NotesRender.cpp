@@ -42,9 +42,9 @@ std::optional<juce::MidiMessageSequence> renderNotes (const Options& options, st
     if (auto* linked = dynamic_cast<DrovaneV2Processor*> (processor.get()))
         linked->setSeed (seed);
 
-    // A host sets the program and parameters before it starts playing.
-    processor->setCurrentProgram (program);
+    // Program and parameters after preparing: JUCE's LV2 host makes a new instance there.
     OfflineHost host (*processor, options.sampleRate, options.blockSize, options.tempo);
+    processor->setCurrentProgram (program);
     if (! host.setParameter (tempoSync, options.sync ? 1.0f : 0.0f)
         || ! host.setParameter (rootKey, (float) options.keys.front().key)
         || ! host.setParameter (tonicFromMidi, 1.0f))

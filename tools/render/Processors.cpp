@@ -9,9 +9,10 @@ const char* nameOf (Plugin plugin)
     return plugin == Plugin::velloran ? "Velloran" : "Ostrevo";
 }
 
-// JUCE's LV2 host looks only in its default folders unless told where to search.
-std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle, double sampleRate, int blockSize,
-                                                       juce::String& error)
+// The plug-in named name in a VST3 or LV2 bundle. JUCE's LV2 host looks only in its
+// default folders unless told where to search, and then lists every plug-in it finds.
+std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle, const juce::String& name,
+                                                       double sampleRate, int blockSize, juce::String& error)
 {
     juce::AudioPluginFormatManager formats;
     formats.addDefaultFormats();
@@ -29,10 +30,10 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle,
             format->findAllTypesForFile (found, bundle.getFullPathName());
 
         for (const auto* description : found)
-            if (description->fileOrIdentifier.isNotEmpty())
+            if (description->name == name)
                 return formats.createPluginInstance (*description, sampleRate, blockSize, error);
     }
-    error = "no VST3 or LV2 plug-in found in " + bundle.getFullPathName();
+    error = "no VST3 or LV2 plug-in named " + name + " in " + bundle.getFullPathName();
     return nullptr;
 }
 } // namespace
@@ -45,15 +46,9 @@ std::unique_ptr<juce::AudioProcessor> makeProcessor (Plugin plugin, const juce::
         const juce::File bundle (path);
         if (! bundle.getFileNameWithoutExtension().equalsIgnoreCase (nameOf (plugin)))
             continue;
-        auto instance = loadBundle (bundle, sampleRate, blockSize, error);
-        if (instance != nullptr && instance->getName() != nameOf (plugin))
-            error = bundle.getFullPathName() + " holds " + instance->getName() + ", not " + nameOf (plugin);
-        if (instance == nullptr || error.isNotEmpty())
-        {
-            if (error.isEmpty())
-                error = "cannot load " + bundle.getFullPathName();
-            return nullptr;
-        }
+        auto instance = loadBundle (bundle, nameOf (plugin), sampleRate, blockSize, error);
+        if (instance == nullptr && error.isEmpty())
+            error = "cannot load " + bundle.getFullPathName();
         return instance;
     }
 
