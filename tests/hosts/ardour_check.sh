@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # A plug-in in Ardour, headless: a session with one MIDI track holding the plug-in
 # (a MIDI effect goes before Ardour's own LV2 synth), parameters set through Ardour's
-# controls, exported, saved, reopened and exported again. Passes when both exports
-# are audible, the parameter changes reached the plug-in's saved state, and the state
-# Ardour saves after reopening the session is the one it saved before.
-# usage: ardour_check.sh <effect|instrument> <VST3|LV2> <bundle> <plug-in id> <params>
-#   <plug-in id> is the LV2 URI, or the VST3 name; <params> as ardour_session.lua reads them
+# controls, exported, saved, reopened and exported again.
+#   MIDI effect: passes when both exports are audible, the parameter changes reached
+#   the plug-in's saved state, and the state saved after reopening is the one saved before.
+#   Instrument (Velloran): its pad files reach it through its saved state, put into the
+#   saved session as a project made elsewhere would hold it; the session is opened,
+#   exported and saved twice. Passes when both exports hold the pads, sample for sample
+#   alike, and the state (files and settings) comes back unchanged.
+# usage: ardour_check.sh <effect|instrument> <VST3|LV2> <bundle> <plug-in id> <params> [<session_state>]
+#   <plug-in id> is the LV2 URI, or the VST3 name; <params> as ardour_session.lua reads them;
+#   <session_state> is the tool that edits a saved state (instruments only)
 set -euo pipefail
-role=$1 format=$2 bundle=$3 id=$4 params=$5
+role=$1 format=$2 bundle=$3 id=$4 params=$5 session_state=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
 synth=https://community.ardour.org/node/7596   # "ACE Reasonable Synth"
 create_attempts=5
@@ -39,8 +44,8 @@ export PLUGIN_ID=$id PLUGIN_TYPE=$format PLUGIN_ROLE=$role SYNTH_ID=$synth PARAM
 export SESSION_DIR=$work/session EXPORT_DIR=$work/export EXPORT_SECONDS=8
 
 run_stage() {
-    STAGE=$1 EXPORT_NAME=$1 timeout 180 ardour7-lua "$here/ardour_session.lua" > "$work/$1.log" 2>&1 || true
-    grep -q "stage $1 done" "$work/$1.log"
+    STAGE=$1 timeout 180 ardour7-lua "$here/ardour_session.lua" > "$work/$1.log" 2>&1 || true
+    grep -q "stage $1 done" "$work/$1.log" || { cat "$work/$1.log"; echo "Ardour failed in stage $1"; return 1; }
 }
 
 # Ardour 7.3 now and then aborts while it creates a track, with or without our
@@ -54,35 +59,72 @@ until run_stage create; do
     rm -rf "$SESSION_DIR" "$EXPORT_DIR"
 done
 cp "$SESSION_DIR/check.ardour" "$work/created.ardour"
-run_stage reopen || { cat "$work/reopen.log"; echo "Ardour could not reopen the session"; exit 1; }
 
 # The plug-in's own state as a session file holds it: a VST3's bytes are the <chunk>
 # of its processor node, an LV2's are a property in the state folder the node names.
-plugin_state() {
-    local session=$1
-    local node
-    node=$(awk -v n="name=\"$name\"" '/<Processor / && index($0, n) { p = 1 } p { print } p && /<\/Processor>/ { exit }' "$session")
+state_file() {   # <session file> -> the file that holds the state text
+    local node proc_id state_dir
+    node=$(awk -v n="name=\"$name\"" '/<Processor / && index($0, n) { p = 1 } p { print } p && /<\/Processor>/ { exit }' "$1")
     if [ "$format" = VST3 ]; then
-        sed -n 's:.*<chunk>\(.*\)</chunk>.*:\1:p' <<< "$node"
+        echo "$1"
     else
-        local proc_id state_dir
         proc_id=$(sed -n 's/.*<Processor id="\([0-9]*\)".*/\1/p' <<< "$node" | head -1)
         state_dir=$(sed -n 's/.*state-dir="\([^"]*\)".*/\1/p' <<< "$node" | head -1)
-        grep -v '^@prefix' "$SESSION_DIR/plugins/$proc_id/$state_dir/state.ttl"
+        echo "$SESSION_DIR/plugins/$proc_id/$state_dir/state.ttl"
     fi
+}
+plugin_state() {   # <session file> -> the state text
+    local file
+    file=$(state_file "$1")
+    if [ "$format" = VST3 ]; then
+        awk -v n="name=\"$name\"" '/<Processor / && index($0, n) { p = 1 } p && /<chunk>/ { print; exit }' "$file" \
+            | sed 's:.*<chunk>\(.*\)</chunk>.*:\1:'
+    else
+        sed -n 's/.*StateString> "\([^"]*\)".*/\1/p' "$file"
+    fi
+}
+
+rms_db() { sox "$1" -n stats 2>&1 | awk '/^RMS lev dB/ { print $4 }'; }
+check_audible() {
+    local level
+    level=$(rms_db "$EXPORT_DIR/$1.wav")
+    echo "$1 export: RMS $level dB"
+    awk -v l="$level" 'BEGIN { exit !(l > -60) }' || { echo "the $1 export is silent"; exit 1; }
 }
 
 before=$(plugin_state "$SESSION_DIR/before.ardour")
 created=$(plugin_state "$work/created.ardour")
-reopened=$(plugin_state "$SESSION_DIR/check.ardour")
 [ -n "$created" ] || { echo "no saved state of $name in the session"; exit 1; }
 [ "$before" != "$created" ] || { echo "the parameter changes did not reach $name's saved state"; exit 1; }
-[ "$created" = "$reopened" ] || { echo "$name's state after reopening differs from the state it was saved with"; exit 1; }
 
-rms_db() { sox "$1" -n stats 2>&1 | awk '/^RMS lev dB/ { print $4 }'; }
-for take in create reopen; do
-    level=$(rms_db "$EXPORT_DIR/$take.wav")
-    echo "$take export: RMS $level dB"
-    awk -v l="$level" 'BEGIN { exit !(l > -60) }' || { echo "the $take export is silent"; exit 1; }
-done
-echo "$name ($format) in Ardour: exported, saved, reopened with the same state, exported again"
+if [ "$role" = effect ]; then
+    run_stage reopen
+    reopened=$(plugin_state "$SESSION_DIR/check.ardour")
+    [ "$created" = "$reopened" ] || { echo "$name's state after reopening differs from the state it was saved with"; exit 1; }
+    check_audible create
+    check_audible reopen
+    echo "$name ($format) in Ardour: exported, saved, reopened with the same state, exported again"
+    exit 0
+fi
+
+# Velloran: two pad files, C and G, in the state the session holds; key G selected.
+sox -n -r 44100 -c 2 -b 24 "$work/c.wav" synth 6 sine 261.63 sine 392.0 gain -6
+sox -n -r 48000 -c 2 -b 24 "$work/g.flac" synth 5 sine 196.0 sine 293.66 gain -6
+file=$(state_file "$SESSION_DIR/check.ardour")
+edited=$("$session_state" "${format,,}" "$created" "file0=$work/c.wav" "file7=$work/g.flac" selectedKey=7)
+sed -i "s|$created|$edited|" "$file"
+
+run_stage reopen
+first=$(plugin_state "$SESSION_DIR/check.ardour")
+run_stage again
+second=$(plugin_state "$SESSION_DIR/check.ardour")
+saved=$("$session_state" "${format,,}" "$second")
+grep -qF "file7=\"$work/g.flac\"" <<< "$saved" && grep -qF "file0=\"$work/c.wav\"" <<< "$saved" \
+    || { echo "$saved"; echo "the pad files are not in $name's saved state"; exit 1; }
+[ "$first" = "$second" ] || { echo "$name's state after reopening differs from the state it was saved with"; exit 1; }
+check_audible reopen
+check_audible again
+difference=$(sox -m -v 1 "$EXPORT_DIR/reopen.wav" -v -1 "$EXPORT_DIR/again.wav" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')
+echo "difference between the two exports: peak $difference dB"
+awk -v d="$difference" 'BEGIN { exit !(d == "-inf" || d < -80) }' || { echo "the two exports differ"; exit 1; }
+echo "$name ($format) in Ardour: pads from the saved state exported, saved, reopened and exported the same"

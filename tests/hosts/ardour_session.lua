@@ -2,8 +2,8 @@
 -- Everything it needs comes from the environment (see ardour_check.sh):
 --   STAGE       "create": new session, one MIDI track with the plug-in, parameters set,
 --               a snapshot "before" saved ahead of the parameter changes
---               "reopen": load the saved session as it is
---   SESSION_DIR, EXPORT_DIR, EXPORT_NAME, EXPORT_SECONDS
+--               any other: load the saved session as it is
+--   SESSION_DIR, EXPORT_DIR, EXPORT_SECONDS; the export is named after the stage
 --   PLUGIN_ID, PLUGIN_TYPE ("LV2" or "VST3"), PLUGIN_ROLE ("instrument" or "effect")
 --   SYNTH_ID    LV2 synth after a MIDI effect
 --   PARAMS      "id:Display name:plain value:min:max" entries separated by ";"
@@ -91,7 +91,7 @@ end
 
 local export = session:simple_export ()
 export:set_folder (env ("EXPORT_DIR"))
-export:set_name (env ("EXPORT_NAME"))
+export:set_name (stage)
 export:set_range (0, rate * tonumber (env ("EXPORT_SECONDS")))
 assert (export:set_preset ("75969a1c-3133-4694-864b-a1fa50e43348"), "no WAV export preset")
 assert (export:run_export (), "export failed")
