@@ -3,10 +3,12 @@
 
 namespace
 {
-// Names the key table does not use, each with its key.
-constexpr std::pair<const char*, int> enharmonics[] {
+// Names the key table does not use, each with its key: the other spelling, and sharps
+// written with "s" as in the plug-ins' parameter IDs ("pad_cs").
+constexpr std::pair<const char*, int> otherNames[] {
     { "B#", 0 }, { "Db", 1 }, { "D#", 3 }, { "Fb", 4 }, { "E#", 5 }, { "Gb", 6 },
-    { "G#", 8 }, { "A#", 10 }, { "Cb", 11 }
+    { "G#", 8 }, { "A#", 10 }, { "Cb", 11 },
+    { "Cs", 1 }, { "Ds", 3 }, { "Fs", 6 }, { "Gs", 8 }, { "As", 10 }
 };
 } // namespace
 
@@ -16,7 +18,7 @@ std::optional<int> keyFromName (const juce::String& name)
     for (int key = 0; key < drovane::numKeys; ++key)
         if (wanted.equalsIgnoreCase (drovane::keyNames[(size_t) key]))
             return key;
-    for (const auto& [alias, key] : enharmonics)
+    for (const auto& [alias, key] : otherNames)
         if (wanted.equalsIgnoreCase (alias))
             return key;
     return std::nullopt;

@@ -14,8 +14,8 @@ struct KeyChange
 
 using KeySequence = std::vector<KeyChange>;
 
-/** The key index of a name such as "C", "F#", "Bb" or "db" (any case, sharps or flats),
-    or nothing for a name that is not a key. */
+/** The key index of a name such as "C", "F#", "Fs", "Bb" or "db" (any case, sharps or
+    flats), or nothing for a name that is not a key. */
 std::optional<int> keyFromName (const juce::String& name);
 
 /** Parses "C@0 E@8 G@20": keys by name, times in seconds from 0, rising. A missing

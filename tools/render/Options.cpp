@@ -1,4 +1,5 @@
 #include "Options.h"
+#include "Processors.h"
 #include "shared/KeyNames.h"
 
 namespace
@@ -68,8 +69,7 @@ bool readPadFolder (const juce::File& folder, Options& options, juce::String& er
     {
         if (! file.hasFileExtension ("wav;aif;aiff;flac;mp3"))
             continue;
-        const auto name = file.getFileNameWithoutExtension().replace ("s", "#");
-        if (const auto key = keyFromName (name.length() == 2 && name[1] == '#' ? name : file.getFileNameWithoutExtension()))
+        if (const auto key = keyFromName (file.getFileNameWithoutExtension()))
         {
             options.padFiles[(size_t) *key] = file;
             ++found;
@@ -178,6 +178,12 @@ std::optional<Options> parseOptions (const juce::StringArray& arguments, juce::S
             checkWritable (output, error);
     if (error.isEmpty() && options.soundFont != juce::File() && ! options.makesAudio())
         error = "--soundfont mixes the notes into the pad bed: give the WAV file with --wav";
+    for (const auto& path : options.plugins)
+        if (error.isEmpty() && (! juce::File (path).isDirectory() || ! juce::File (path).hasFileExtension ("vst3;lv2")
+                                || (bundleFor (Plugin::velloran, { path }).isEmpty() && bundleFor (Plugin::ostrevo, { path }).isEmpty())))
+            error = "--plugin takes a built Velloran or Ostrevo bundle (Velloran.vst3, Ostrevo.lv2, ...), not " + path;
+    if (error.isEmpty() && options.seed && bundleFor (Plugin::ostrevo, options.plugins).isNotEmpty())
+        error = "--seed needs the Ostrevo built into this tool: a loaded bundle draws its own seed, as in a DAW";
 
     if (error.isNotEmpty())
         return std::nullopt;

@@ -37,23 +37,27 @@ juce::MemoryBlock padState (const Options& options)
 bool waitForPadFiles (juce::AudioProcessor& processor, const Options& options)
 {
     auto* linked = dynamic_cast<DrovaneProcessor*> (&processor);
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) loadTimeoutMilliseconds;
-    while (juce::Time::getMillisecondCounter() < deadline)
+    if (linked == nullptr)
     {
         // A loaded bundle shows nothing of its loader: give it a moment.
-        if (linked == nullptr)
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (500));
-            return true;
-        }
-        bool loading = false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (500));
+        return true;
+    }
+    const auto isLoading = [&]
+    {
         for (size_t key = 0; key < options.padFiles.size(); ++key)
-            loading = loading || linked->getLoadStatus ((int) key) == "Loading...";
-        if (! loading)
-            return true;
+            if (linked->getLoadStatus ((int) key) == "Loading...")
+                return true;
+        return false;
+    };
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) loadTimeoutMilliseconds;
+    while (isLoading())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
-    return false;
+    return true;
 }
 } // namespace
 

@@ -38,17 +38,22 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle,
 }
 } // namespace
 
+juce::String bundleFor (Plugin plugin, const juce::StringArray& bundles)
+{
+    for (const auto& path : bundles)
+        if (juce::File (path).getFileNameWithoutExtension().equalsIgnoreCase (nameOf (plugin)))
+            return path;
+    return {};
+}
+
 std::unique_ptr<juce::AudioProcessor> makeProcessor (Plugin plugin, const juce::StringArray& bundles,
                                                      double sampleRate, int blockSize, juce::String& error)
 {
-    for (const auto& path : bundles)
+    if (const auto bundle = bundleFor (plugin, bundles); bundle.isNotEmpty())
     {
-        const juce::File bundle (path);
-        if (! bundle.getFileNameWithoutExtension().equalsIgnoreCase (nameOf (plugin)))
-            continue;
         auto instance = loadBundle (bundle, nameOf (plugin), sampleRate, blockSize, error);
         if (instance == nullptr && error.isEmpty())
-            error = "cannot load " + bundle.getFullPathName();
+            error = "cannot load " + bundle;
         return instance;
     }
 

@@ -7,6 +7,10 @@
 /** The two plug-ins the tool drives. */
 enum class Plugin { velloran, ostrevo };
 
+/** The bundle among bundles that holds the plug-in (by its file name, "Velloran.lv2",
+    "Ostrevo.vst3"), or an empty string. */
+juce::String bundleFor (Plugin plugin, const juce::StringArray& bundles);
+
 /** The plug-in's processor: a built VST3 or LV2 bundle of it from bundles when one is
     given (loaded through the framework's hosting classes), else the processor linked
     into this tool. Nothing and an error when a given bundle does not load. */

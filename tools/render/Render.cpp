@@ -1,6 +1,7 @@
 #include "Render.h"
 #include "DemoPads.h"
 #include "OutputFiles.h"
+#include "Processors.h"
 #include "Renders.h"
 #include "SoundFontPlayer.h"
 #include "Summary.h"
@@ -47,7 +48,10 @@ bool renderFiles (const Options& options, juce::String& error)
         if (! rendered)
             return false;
         notes = *rendered;
-        std::cout << "notes: seed " << (juce::int64) seed << " (repeat with --seed " << (juce::int64) seed << ")\n";
+        if (bundleFor (Plugin::ostrevo, options.plugins).isEmpty())
+            std::cout << "notes: seed " << (juce::int64) seed << " (repeat with --seed " << (juce::int64) seed << ")\n";
+        else
+            std::cout << "notes: the Ostrevo bundle drew its own seed\n";
         if (options.midiFile != juce::File())
         {
             if (! output::writeMidi (options.midiFile, notes, options.tempo, options.sampleRate, error))
