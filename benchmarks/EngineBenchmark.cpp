@@ -78,4 +78,3 @@ BENCHMARK_CAPTURE (engineMinute, chords8Sync, true, true)->Unit (benchmark::kMil
 BENCHMARK_CAPTURE (engineMinute, voices8, false, false)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (engineMinute, voices8Sync, false, true)->Unit (benchmark::kMillisecond);
 
-BENCHMARK_MAIN();

@@ -8,7 +8,7 @@ if(NOT APPLE)
     pkg_check_modules(DROVANE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
 endif()
 
-# Compile-time switches shared by every plug-in's copy of the JUCE modules.
+# Compile-time switches shared by every copy of the JUCE modules.
 set(DROVANE_JUCE_DEFINITIONS
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_WEB_BROWSER=0
@@ -17,3 +17,34 @@ set(DROVANE_JUCE_DEFINITIONS
     JUCE_USE_MP3AUDIOFORMAT=1
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+# Every copy of JUCE: the modules it compiles and the framework's recommended flags.
+set(DROVANE_JUCE_MODULES juce::juce_audio_utils juce::juce_audio_formats)
+set(DROVANE_JUCE_FLAGS juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
+
+# The JUCE modules built once per build folder for everything that is not a plug-in:
+# tests, benchmarks, fuzzers and tools link it beside the plug-ins' code libraries.
+# Each plug-in still compiles its own copy, because the format wrappers read that
+# plug-in's identity macros. Built only when something links it.
+add_library(drovane_juce STATIC EXCLUDE_FROM_ALL)
+target_link_libraries(drovane_juce PRIVATE ${DROVANE_JUCE_MODULES} PUBLIC ${DROVANE_JUCE_FLAGS})
+target_compile_definitions(drovane_juce PUBLIC ${DROVANE_JUCE_DEFINITIONS})
+if(TARGET PkgConfig::DROVANE_CODECS)
+    # Debian's image libraries, which JUCE's own targets link only for its app and plug-in kinds.
+    target_link_libraries(drovane_juce PUBLIC PkgConfig::DROVANE_CODECS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+
+# The headers and switches of that build without its code: what a code library
+# compiles against, so its objects fit a plug-in's JUCE as well as drovane_juce.
+add_library(drovane_juce_headers INTERFACE)
+target_include_directories(drovane_juce_headers INTERFACE $<TARGET_PROPERTY:drovane_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(drovane_juce_headers INTERFACE $<TARGET_PROPERTY:drovane_juce,COMPILE_DEFINITIONS>)
+target_link_libraries(drovane_juce_headers INTERFACE ${DROVANE_JUCE_FLAGS})
+# GCC 12 misreads JUCE's own ListenerList iterators in optimised builds.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(drovane_juce_headers INTERFACE -Wno-dangling-pointer)
+endif()
+target_link_libraries(drovane_juce INTERFACE drovane_juce_headers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(drovane_juce PRIVATE -Wno-dangling-pointer)
+endif()

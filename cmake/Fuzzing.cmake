@@ -1,6 +1,6 @@
 # libFuzzer targets, in a build folder of their own configured with clang and
-# -DDROVANE_FUZZ=ON. The fuzzed plug-in code is built with coverage and address
-# checks; only the fuzzer executables link libFuzzer's main.
+# -DDROVANE_FUZZ=ON. The fuzzed code libraries and the JUCE build under them are built
+# with coverage and address checks; only the fuzzer executables link libFuzzer's main.
 
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "DROVANE_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
@@ -11,18 +11,21 @@ if(NOT TARGET fuzz_tests)
     add_custom_target(fuzz_tests)
 endif()
 
-target_compile_options(Drovane_v2 PRIVATE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer -g)
-target_link_options(Drovane_v2 INTERFACE -fsanitize=address)
+foreach(fuzzed IN ITEMS drovane_juce drovane_shared drovane_generative)
+    target_compile_options(${fuzzed} PRIVATE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer -g)
+    target_link_options(${fuzzed} INTERFACE -fsanitize=address)
+endforeach()
 
 set(DROVANE_FUZZ_SECONDS 60 CACHE STRING "How long each fuzzer runs under ctest")
 
-# drovane_add_fuzzer(<name> PLUGIN <plugin target> CORPUS <seed folder> SOURCES ...):
+# drovane_add_fuzzer(<name> CODE <code libraries> CORPUS <seed folder> SOURCES ...):
 # a fuzzer run by ctest (label "fuzz") for DROVANE_FUZZ_SECONDS from the committed
 # seeds; what it finds on the way goes to a corpus folder in the build tree.
 function(drovane_add_fuzzer name)
-    cmake_parse_arguments(ARG "" "PLUGIN;CORPUS" "SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "CORPUS" "CODE;SOURCES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    drovane_link_plugin_code(${name} ${ARG_PLUGIN})
+    drovane_link_code(${name} ${ARG_CODE})
+    target_link_libraries(${name} PRIVATE drovane_juce)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
     add_dependencies(fuzz_tests ${name})

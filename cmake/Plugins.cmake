@@ -14,11 +14,39 @@ else()
     set(DROVANE_PLUGIN_FORMATS VST3 LV2 Standalone)
 endif()
 
-# drovane_add_plugin(<target> SOURCES ...): a plug-in target from the table above,
-# linked with the shared chrome. The target itself is the plug-in's code archive
-# (<target>_SharedCode) that the format wrappers, tests and tools link.
+# drovane_add_code_library(<name> SOURCES ... [CODE <code libraries it uses>]): a plug-in's
+# classes (or the shared chrome) compiled once against the JUCE headers. The plug-in
+# target and every test, benchmark, fuzzer or tool that needs them link the same objects.
+# An OBJECT library, because a static archive would land after the plug-in's own
+# archive and miss the JUCE symbols held there.
+function(drovane_add_code_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;CODE" ${ARGN})
+    add_library(${name} OBJECT ${ARG_SOURCES})
+    # Hidden like the plug-in's own code: a module exports its format entry points only.
+    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${name} PRIVATE drovane_juce_headers PUBLIC ${ARG_CODE})
+    # Objects are linked only where a library is named directly: remember what to name too.
+    set_property(TARGET ${name} PROPERTY DROVANE_CODE ${ARG_CODE})
+endfunction()
+
+# drovane_link_code(<target> <code libraries>...): links code libraries and, all the way
+# down, the code libraries they use.
+function(drovane_link_code target)
+    foreach(library IN LISTS ARGN)
+        target_link_libraries(${target} PRIVATE ${library})
+        get_target_property(used ${library} DROVANE_CODE)
+        if(used)
+            drovane_link_code(${target} ${used})
+        endif()
+    endforeach()
+endfunction()
+
+# drovane_add_plugin(<target> CODE <code libraries>): a plug-in target from the table
+# above. Its archive (<target>_SharedCode) holds its own JUCE build and the code
+# libraries, among them the one with its createPluginFilter().
 function(drovane_add_plugin target)
-    cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "CODE" ${ARGN})
 
     set(row "")
     foreach(entry IN LISTS DROVANE_PLUGIN_TABLE)
@@ -55,22 +83,14 @@ function(drovane_add_plugin target)
         COPY_PLUGIN_AFTER_BUILD FALSE
         ${kind_flags})
 
-    target_sources(${target} PRIVATE ${ARG_SOURCES})
-    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+    drovane_link_code(${target} ${ARG_CODE})
 
     # Debian's JUCE derives its own LV2 URI from the product name before reading ours.
     target_compile_definitions(${target} PUBLIC
         ${DROVANE_JUCE_DEFINITIONS}
         JucePlugin_LV2URI="${lv2_uri}")
 
-    target_link_libraries(${target}
-        PRIVATE
-            drovane_shared
-            juce::juce_audio_utils
-            juce::juce_audio_formats
-        PUBLIC
-            juce::juce_recommended_config_flags
-            juce::juce_recommended_warning_flags)
+    target_link_libraries(${target} PRIVATE ${DROVANE_JUCE_MODULES} PUBLIC ${DROVANE_JUCE_FLAGS})
     # GCC 12 misreads JUCE's own ListenerList iterators in optimised builds.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target} PRIVATE -Wno-dangling-pointer)
@@ -78,14 +98,4 @@ function(drovane_add_plugin target)
     if(TARGET PkgConfig::DROVANE_CODECS)
         target_link_libraries(${target} PRIVATE PkgConfig::DROVANE_CODECS)
     endif()
-endfunction()
-
-# drovane_link_plugin_code(<target> <plugin>): lets a test or tool use a plug-in's
-# classes by linking its code archive (which already holds the JUCE modules) and
-# compiling with the same include paths and definitions, without building JUCE again.
-function(drovane_link_plugin_code target plugin)
-    target_link_libraries(${target} PRIVATE ${plugin})
-    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${plugin},INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${plugin},COMPILE_DEFINITIONS>)
-    target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:${plugin},COMPILE_OPTIONS>)
 endfunction()

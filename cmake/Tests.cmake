@@ -1,41 +1,55 @@
-# Unit tests (GoogleTest through CTest) and benchmarks (Google Benchmark).
+# Unit tests (GoogleTest through CTest) and benchmarks (Google Benchmark). Every test
+# program links the code libraries it uses against the one drovane_juce build.
 
 enable_testing()
 include(GoogleTest)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 
-# What every test program shares: a main that starts the framework, and the
-# allocation counter that audio-thread tests arm.
-add_library(drovane_test_support INTERFACE)
-target_sources(drovane_test_support INTERFACE
-    "${PROJECT_SOURCE_DIR}/tests/support/AllocationCounter.cpp"
-    "${PROJECT_SOURCE_DIR}/tests/support/TestAudioFiles.cpp"
-    "${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp")
-target_include_directories(drovane_test_support INTERFACE "${PROJECT_SOURCE_DIR}")
-target_compile_definitions(drovane_test_support INTERFACE DROVANE_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
-
-# drovane_add_test(<name> PLUGIN <plugin target> SOURCES ...)
-function(drovane_add_test name)
-    cmake_parse_arguments(ARG "" "PLUGIN" "SOURCES" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    drovane_link_plugin_code(${name} ${ARG_PLUGIN})
-    target_link_libraries(${name} PRIVATE drovane_test_support GTest::gtest GTest::gmock)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600)
-endfunction()
-
-# drovane_add_benchmark(<name> PLUGIN <plugin target> SOURCES ...)
-function(drovane_add_benchmark name)
-    cmake_parse_arguments(ARG "" "PLUGIN" "SOURCES" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    drovane_link_plugin_code(${name} ${ARG_PLUGIN})
-    target_link_libraries(${name} PRIVATE benchmark::benchmark)
-endfunction()
+# Test support, each piece compiled once: the main that starts the framework, the
+# allocation counter that audio-thread tests arm, and the makers of test audio files.
+drovane_add_code_library(drovane_test_main SOURCES tests/support/TestMain.cpp)
+target_link_libraries(drovane_test_main PUBLIC GTest::gtest)
+drovane_add_code_library(drovane_allocation_counter
+    SOURCES tests/support/AllocationCounter.cpp tests/support/AllocationCounter.h)
+drovane_add_code_library(drovane_test_audio SOURCES tests/support/TestAudioFiles.cpp tests/support/TestAudioFiles.h)
+target_compile_definitions(drovane_test_audio PUBLIC DROVANE_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
 
 # Targets the sanitizer and fuzzing build folders build; tests join them with
 # add_dependencies and carry the ctest label "sanitized" or "fuzz".
 add_custom_target(sanitized_tests)
 add_custom_target(fuzz_tests)
+
+# drovane_add_test(<name> CODE <code libraries> SOURCES ... [SANITIZED]): a GoogleTest
+# program. A SANITIZED program runs with the unit tests and again in the sanitizer
+# stages: only a sanitizer build folder labels it "sanitized", the label the unit stage
+# skips. It goes without the allocation counter, whose operator new the sanitizers replace.
+function(drovane_add_test name)
+    cmake_parse_arguments(ARG "SANITIZED" "" "CODE;SOURCES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    drovane_link_code(${name} ${ARG_CODE} drovane_test_main)
+    target_link_libraries(${name} PRIVATE drovane_juce GTest::gtest GTest::gmock)
+    if(ARG_SANITIZED)
+        set(labels "")
+        if(DROVANE_SANITIZER)
+            set(labels LABELS sanitized)
+        endif()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${labels} TIMEOUT 600)
+        add_dependencies(sanitized_tests ${name})
+    else()
+        drovane_link_code(${name} drovane_allocation_counter)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600)
+    endif()
+endfunction()
+
+# drovane_add_benchmark(<name> CODE <code libraries> SOURCES ...): a Google Benchmark
+# program with the library's own main; run it by hand from the build folder.
+function(drovane_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "CODE;SOURCES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    drovane_link_code(${name} ${ARG_CODE})
+    target_link_libraries(${name} PRIVATE drovane_juce benchmark::benchmark benchmark::benchmark_main)
+endfunction()
 
 # drovane_add_bundle_test(<plugin target> <parameter count>): the built VST3 and LV2
 # bundles exist and an LV2 host finds the plug-in under its URI.

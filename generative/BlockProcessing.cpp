@@ -1,3 +1,5 @@
+// DrovaneV2Processor's block processing: host transport, input routing around the
+// engine's stretches, and what it publishes for the editor; audio thread.
 #include "PluginProcessor.h"
 #include "ParameterIndex.h"
 #include "shared/JuceCompat.h"
@@ -9,64 +11,18 @@
 namespace
 {
 constexpr std::size_t inputCopyBytes = 65536;
-constexpr double defaultTempo = 120.0;
-
-struct HostPosition
-{
-    double tempo = defaultTempo;
-    bool playing = false;
-    bool timeKnown = false;
-    std::int64_t time = 0;
-};
-
-HostPosition readHostPosition (juce::AudioPlayHead* playHead)
-{
-    HostPosition host;
-
-    if (playHead == nullptr)
-        return host;
-
-    const auto position = playHead->getPosition();
-    if (! position.hasValue())
-        return host;
-
-    if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
-        host.tempo = *bpm;
-
-    host.playing = position->getIsPlaying();
-
-    if (const auto samples = position->getTimeInSamples(); samples.hasValue())
-    {
-        host.time = *samples;
-        host.timeKnown = true;
-    }
-
-    return host;
-}
 
 // What the engine does when the host stops processing: a fade-in that is still rising
 // while following the transport is only paused, so the next start continues it; a
 // paused engine waits as it is; anything else starts afresh.
 void settleEngine (drovanev2::GenerativeEngine& engine, bool transportMode, bool sampleRateChanged)
 {
-    const auto restart = [&engine]
-    {
-        engine.resetPending = true;
-        engine.suspendRequested = false;
-    };
-
     if (! transportMode || sampleRateChanged)
-    {
-        restart();
-        return;
-    }
-
-    const auto fadeInProgress = engine.fadeLength > 0 && engine.now <= engine.fadeLength;
-
-    if (engine.running && fadeInProgress)
-        engine.suspendRequested = true;
+        engine.requestRestart();
+    else if (engine.running && engine.fadeInProgress())
+        engine.requestSuspend();
     else if (! engine.suspended)
-        restart();
+        engine.requestRestart();
 }
 
 template <typename Count>
@@ -115,6 +71,18 @@ struct InputEvent
     int data1 = 0, data2 = 0;
     bool isNote = false, isNoteOn = false, isNoteOff = false;
 };
+
+/** The engine's emit callback: each message goes into the block's output. */
+struct MidiOut
+{
+    juce::MidiBuffer& midi;
+
+    void operator() (std::uint8_t status, std::uint8_t data1, std::uint8_t data2, int position) const
+    {
+        const std::uint8_t bytes[] { status, data1, data2 };
+        midi.addEvent (bytes, 3, position);
+    }
+};
 } // namespace
 
 //==============================================================================
@@ -153,6 +121,32 @@ bool DrovaneV2Processor::isTransportMode() const
 }
 
 //==============================================================================
+DrovaneV2Processor::HostPosition DrovaneV2Processor::readHostPosition (juce::AudioPlayHead* playHead)
+{
+    HostPosition host;
+
+    if (playHead == nullptr)
+        return host;
+
+    const auto position = playHead->getPosition();
+    if (! position.hasValue())
+        return host;
+
+    if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+        host.tempo = *bpm;
+
+    host.playing = position->getIsPlaying();
+
+    if (const auto samples = position->getTimeInSamples(); samples.hasValue())
+    {
+        host.time = *samples;
+        host.timeKnown = true;
+    }
+
+    return host;
+}
+
+//==============================================================================
 void DrovaneV2Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -161,51 +155,23 @@ void DrovaneV2Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (n <= 0)
         return;
 
-    const auto value = [this] (ParameterIndex id) { return parameterValues[(size_t) id]->load(); };
-    const auto isOn = [&value] (ParameterIndex id) { return value (id) > 0.5f; };
-    const auto choice = [&value] (ParameterIndex id) { return static_cast<int> (value (id)); };
-
     const auto host = readHostPosition (getPlayHead());
     const auto transportMode = isTransportMode();
+    followHostTransport (host, n, transportMode);
 
-    // A jump of more than 100 ms while the transport plays counts as a new start.
-    if (host.timeKnown && host.playing && transportMode && expectedPositionValid)
+    BlockRun block;
+    block.tempo = host.tempo;
+    block.settings = settings();
+    block.settings.bpm = host.tempo;
+    block.numSamples = n;
+
+    if (! bypassed)
     {
-        const auto distance = std::abs ((double) expectedPosition - (double) host.time);
-        if (distance > std::max (0.1 * hostSampleRate, 2.0))
-        {
-            engine.resetPending = true;
-            engine.suspendRequested = false;
-        }
+        // A block longer than ten seconds cannot be a live stream; the engine stops for it.
+        const auto usable = hostSampleRate * 10.0 >= (double) n;
+        block.run = usable && (transportMode ? host.playing : parameterValues[(size_t) ParameterIndex::run]->load() > 0.5f);
+        block.followTransport = transportMode && usable;
     }
-
-    expectedPositionValid = false;
-    if (host.timeKnown && host.playing && host.time <= std::numeric_limits<std::int64_t>::max() - n)
-    {
-        expectedPosition = host.time + n;
-        expectedPositionValid = true;
-    }
-
-    if (resetRequest.exchange (false))
-    {
-        engine.resetPending = true;
-        engine.suspendRequested = false;
-    }
-
-    const auto snapshot = [this, &host]
-    {
-        auto s = settings();
-        s.bpm = host.tempo;
-        return s;
-    };
-    auto blockSettings = snapshot();
-
-    const auto notePass = bypassed || isOn (ParameterIndex::passThrough);
-    const auto controllerPass = bypassed || isOn (ParameterIndex::ccPassThrough);
-    const auto rootFromMidi = ! bypassed && isOn (ParameterIndex::tonicFromMidi);
-    const auto triggerChannel = choice (ParameterIndex::tonicChannel);
-    const auto triggerOctave = choice (ParameterIndex::tonicOctave);
-    const auto consume = isOn (ParameterIndex::consumeTonic);
 
     // A copy of the whole buffer, byte for byte: copying event by event would drop events
     // placed before the block start, and would cost a search per event.
@@ -213,26 +179,56 @@ void DrovaneV2Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBu
     inputCopy.data.addArray (midi.data);
     midi.clear();
 
-    auto run = false;
-    auto followTransport = false;
+    runEngineTo (0, block, midi);
+    routeInput (midi, block, bypassed);
+    runEngineTo (n, block, midi);
 
-    if (! bypassed)
+    publishForEditor();
+}
+
+void DrovaneV2Processor::followHostTransport (const HostPosition& host, int numSamples, bool transportMode)
+{
+    // A jump of more than 100 ms while the transport plays counts as a new start.
+    if (host.timeKnown && host.playing && transportMode && expectedPositionValid)
     {
-        // A block longer than ten seconds cannot be a live stream; the engine stops for it.
-        const auto usable = hostSampleRate * 10.0 >= (double) n;
-        run = usable && (transportMode ? host.playing : isOn (ParameterIndex::run));
-        followTransport = transportMode && usable;
+        const auto distance = std::abs ((double) expectedPosition - (double) host.time);
+        if (distance > std::max (0.1 * hostSampleRate, 2.0))
+            engine.requestRestart();
     }
 
-    const auto emit = [&midi] (std::uint8_t status, std::uint8_t data1, std::uint8_t data2, int position)
+    expectedPositionValid = false;
+    if (host.timeKnown && host.playing && host.time <= std::numeric_limits<std::int64_t>::max() - numSamples)
     {
-        const std::uint8_t bytes[] { status, data1, data2 };
-        midi.addEvent (bytes, 3, position);
-    };
+        expectedPosition = host.time + numSamples;
+        expectedPositionValid = true;
+    }
 
-    engine.process (0, 0, blockSettings, run, emit, followTransport);
+    if (resetRequest.exchange (false))
+        engine.requestRestart();
+}
 
-    int last = 0;
+void DrovaneV2Processor::runEngineTo (int position, BlockRun& block, juce::MidiBuffer& midi)
+{
+    engine.process (position - block.enginePosition, block.enginePosition, block.settings, block.run,
+                    MidiOut { midi }, block.followTransport);
+    block.enginePosition = position;
+}
+
+// Each input event runs the engine up to its position, then passes, is consumed as a
+// root trigger, or is dropped.
+void DrovaneV2Processor::routeInput (juce::MidiBuffer& midi, BlockRun& block, bool bypassed)
+{
+    const auto value = [this] (ParameterIndex id) { return parameterValues[(size_t) id]->load(); };
+    const auto isOn = [&value] (ParameterIndex id) { return value (id) > 0.5f; };
+    const auto choice = [&value] (ParameterIndex id) { return static_cast<int> (value (id)); };
+
+    const auto notePass = bypassed || isOn (ParameterIndex::passThrough);
+    const auto controllerPass = bypassed || isOn (ParameterIndex::ccPassThrough);
+    const auto rootFromMidi = ! bypassed && isOn (ParameterIndex::tonicFromMidi);
+    const auto triggerChannel = choice (ParameterIndex::tonicChannel);
+    const auto triggerOctave = choice (ParameterIndex::tonicOctave);
+    const auto consume = isOn (ParameterIndex::consumeTonic);
+    const MidiOut emit { midi };
 
     for (const auto event : inputCopy)
     {
@@ -274,15 +270,17 @@ void DrovaneV2Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBu
         if (! (forced || pass || trigger))
             continue;
 
-        const auto p = juce::jlimit (0, n - 1, event.samplePosition);
-        engine.process (p - last, last, blockSettings, run, emit, followTransport);
-        last = p;
+        const auto p = juce::jlimit (0, block.numSamples - 1, event.samplePosition);
+        runEngineTo (p, block, midi);
 
         if (trigger)
         {
             const auto root = in.data1 % 12;
             if (currentRoot.exchange (root) != root)
-                blockSettings = snapshot();
+            {
+                block.settings = settings();
+                block.settings.bpm = block.tempo;
+            }
         }
 
         if (! (forced || pass))
@@ -293,10 +291,7 @@ void DrovaneV2Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBu
         if (in.isNoteOn)
         {
             // The engine's own note on this pitch ends first, so the player's note is heard.
-            for (size_t i = 0; i < engine.slots.size(); ++i)
-                if (engine.slots[i].note == in.data1 && engine.slots[i].channel == channel)
-                    engine.releaseSlot ((int) i, p, emit);
-
+            engine.releaseNote (channel, in.data1, p, emit);
             increment (held[(size_t) in.data1]);
         }
         else if (in.isNoteOff)
@@ -306,17 +301,15 @@ void DrovaneV2Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBu
         else if (in.isPanic())
         {
             held.fill (0);
-
-            for (size_t i = 0; i < engine.slots.size(); ++i)
-                if (engine.slots[i].note >= 0 && engine.slots[i].channel == channel)
-                    engine.releaseSlot ((int) i, p, emit);
+            engine.releaseChannel (channel, p, emit);
         }
 
         midi.addEvent (event.data, event.numBytes, p);
     }
+}
 
-    engine.process (n - last, last, blockSettings, run, emit, followTransport);
-
+void DrovaneV2Processor::publishForEditor()
+{
     publishedRunning.store (engine.running);
 
     for (size_t m = 0; m < publishedModulatorValues.size(); ++m)

@@ -1,3 +1,4 @@
+// GenerativeEngine's notes: starts and stops, chords, voices and drones; audio thread.
 #include "GenerativeEngine.h"
 #include "Xorshift.h"
 
@@ -85,7 +86,7 @@ void GenerativeEngine::processWith (int numSamples, int startSample, const Setti
         {
             // The clock, the seeds and the fade carry on where they stopped.
             if (fadeLength > 0)
-                sendController (outputChannel(), 11, expressionValue, startSample, emit);
+                sendController (outputChannel(), expressionController, expressionValue, startSample, emit);
         }
         else
         {
@@ -167,12 +168,12 @@ void GenerativeEngine::stopWith (int position, const MidiEmitter& emit, bool sus
     if (running || suspended)
     {
         for (const auto& modulator : current.modulators)
-            if (modulator.enabled && ! (keepExpression && modulator.cc == 11))
+            if (modulator.enabled && ! (keepExpression && modulator.cc == expressionController))
                 sendController (outputChannel(), modulator.cc, centreValue (modulator), position, emit);
 
         // A fade-in cut short would leave the instrument quiet.
         if (! keepExpression && fadeLastSent >= 0 && fadeLastSent <= 126)
-            sendController (outputChannel(), 11, 127, position, emit);
+            sendController (outputChannel(), expressionController, 127, position, emit);
     }
 
     running = false;

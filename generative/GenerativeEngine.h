@@ -57,15 +57,15 @@ private:
     MIDI channel, each emitted at its exact sample position inside the host block.
 
     Driven only from the audio thread: it allocates nothing, takes no lock and holds only
-    fixed arrays. The members are plain data because the block processing reads and
-    writes several of them directly (held input, sample rate, reset and suspend requests,
-    slots, and the values it publishes for the editor).
+    fixed arrays. The block processing changes it through the verbs above and through the
+    counts of the player's held notes and the sample rate; the other members stay public
+    for reading (the values published for the editor) and for tests.
 */
 class GenerativeEngine
 {
 public:
     static constexpr int numVoices = 8;
-    static constexpr int numModulators = 4;
+    static constexpr int numModulators = drovanev2::numModulators;
     static constexpr std::int64_t noEvent = std::numeric_limits<std::int64_t>::max();
 
     using CandidateList = std::array<int, gridSize>;
@@ -96,6 +96,37 @@ public:
         const MidiEmitter emitter (emit);
         releaseSlotWith (index, position, emitter);
     }
+
+    /** Ends the engine's own note on this pitch and channel (1-16), if it sounds one. */
+    template <typename Emit>
+    void releaseNote (int channel, int note, int position, Emit&& emit)
+    {
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (slots[i].note == note && slots[i].channel == channel)
+                releaseSlot ((int) i, position, emit);
+    }
+
+    /** Ends every note the engine sounds on this channel (1-16). */
+    template <typename Emit>
+    void releaseChannel (int channel, int position, Emit&& emit)
+    {
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (slots[i].note >= 0 && slots[i].channel == channel)
+                releaseSlot ((int) i, position, emit);
+    }
+
+    /** Starts afresh at the next call, dropping any suspension asked for. */
+    void requestRestart() noexcept
+    {
+        resetPending = true;
+        suspendRequested = false;
+    }
+
+    /** Pauses at the next call, keeping the clock and the fade for a resume. */
+    void requestSuspend() noexcept { suspendRequested = true; }
+
+    /** True while a fade-in is still rising. */
+    bool fadeInProgress() const noexcept;
 
     /** Restarts note scheduling at the current clock time; what sounds keeps sounding. */
     void resetMovement() noexcept;
@@ -163,6 +194,5 @@ private:
     void resetModulators() noexcept;
     void startFadeIn (int position, const MidiEmitter& emit);
     void sendController (int channel, int controller, int value, int position, const MidiEmitter& emit);
-    bool fadeInProgress() const noexcept;
 };
 } // namespace drovanev2

@@ -1,3 +1,4 @@
+// GenerativeEngine's control tick: four slow random controllers and the expression fade-in; audio thread.
 #include "GenerativeEngine.h"
 #include "Modulators.h"
 #include "Xorshift.h"
@@ -5,13 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-// The engine's control tick: four slow random controllers and the expression fade-in.
 namespace drovanev2
 {
 namespace
 {
 constexpr std::uint8_t controllerStatus = 0xB0;
-constexpr int expressionController = 11;
 constexpr double controlTickSeconds = 0.075;
 
 /** A division index drawn between the divisions of two wait or glide fractions. */

@@ -1,3 +1,4 @@
+// DrovaneV2Processor's parameter layout and the id tables it is built from; message thread.
 #include "PluginProcessor.h"
 #include "shared/KeyNames.h"
 
@@ -51,6 +52,12 @@ const ModulatorField modulatorFieldTable[DrovaneV2Processor::numModulatorFields]
     { "Glide Min", 0, 100, { 15, 15, 15, 15 } },
     { "Glide Max", 0, 100, { 35, 35, 35, 35 } },
 };
+
+// Version hints for hosts: the release of the parameter layout that added a parameter.
+constexpr int firstLayout = 1;
+constexpr int keyButtonsAndModulators = 2;   // also "ccPassThrough"
+constexpr int tonicFromMidi = 3;
+constexpr int fadeIn = 4;
 
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 
@@ -112,26 +119,26 @@ juce::AudioProcessorValueTreeState::ParameterLayout DrovaneV2Processor::createPa
 
     const auto addTimeParameter = [&layout] (int idIndex, const juce::String& name, float start, float defaultValue)
     {
-        addSeconds (layout, ids[idIndex], 1, name, start, defaultValue);
+        addSeconds (layout, ids[idIndex], firstLayout, name, start, defaultValue);
     };
 
-    addChoice (layout, "root", 1, "Root Key", keyNames(), 2);
+    addChoice (layout, "root", firstLayout, "Root Key", keyNames(), 2);
 
     for (int key = 0; key < numKeys; ++key)
-        addBool (layout, keyIds[key], 2, juce::String ("Root ") + drovane::keyNames[(size_t) key], key == 2, true);
+        addBool (layout, keyIds[key], keyButtonsAndModulators, juce::String ("Root ") + drovane::keyNames[(size_t) key], key == 2, true);
 
     addTimeParameter (1, "Movement Min", 0.1f, 5.0f);
     addTimeParameter (2, "Movement Max", 0.1f, 15.0f);
     addTimeParameter (5, "Space Min", 0.0f, 0.0f);
     addTimeParameter (6, "Space Max", 0.0f, 0.0f);
-    addBool (layout, "sync", 1, "Tempo Sync", false);
-    addBool (layout, "chordMovement", 1, "Chord Movement", true);
-    addInt (layout, "densityMin", 1, "Density Min (notes)", 0, 8, 1);
-    addInt (layout, "densityMax", 1, "Density Max (notes)", 0, 8, 3);
-    addInt (layout, "jumpBias", 1, "Jump Bias", 0, 100, 50);
-    addInt (layout, "channel", 1, "MIDI Channel", 1, 16, 1);
-    addChoice (layout, "mode", 1, "Playback Mode", { "Transport", "Manual" }, 0);
-    addBool (layout, "run", 1, "Run", false);
+    addBool (layout, "sync", firstLayout, "Tempo Sync", false);
+    addBool (layout, "chordMovement", firstLayout, "Chord Movement", true);
+    addInt (layout, "densityMin", firstLayout, "Density Min (notes)", 0, 8, 1);
+    addInt (layout, "densityMax", firstLayout, "Density Max (notes)", 0, 8, 3);
+    addInt (layout, "jumpBias", firstLayout, "Jump Bias", 0, 100, 50);
+    addInt (layout, "channel", firstLayout, "MIDI Channel", 1, 16, 1);
+    addChoice (layout, "mode", firstLayout, "Playback Mode", { "Transport", "Manual" }, 0);
+    addBool (layout, "run", firstLayout, "Run", false);
 
     for (int modulator = 0; modulator < numModulators; ++modulator)
     {
@@ -143,21 +150,21 @@ juce::AudioProcessorValueTreeState::ParameterLayout DrovaneV2Processor::createPa
             const auto defaultValue = row.defaults[(size_t) modulator];
 
             if (field == 0)
-                addBool (layout, id, 2, name, defaultValue != 0);
+                addBool (layout, id, keyButtonsAndModulators, name, defaultValue != 0);
             else
-                addInt (layout, id, 2, name, row.minimum, row.maximum, defaultValue);
+                addInt (layout, id, keyButtonsAndModulators, name, row.minimum, row.maximum, defaultValue);
         }
     }
 
-    addBool (layout, "passThrough", 1, "MIDI Note Pass-through", true);
-    addBool (layout, "ccPassThrough", 2, "MIDI CC Pass-through", true);
-    addChoice (layout, "tonicChannel", 3, "Tonic MIDI Channel", tonicChannelChoices(), 0);
-    addChoice (layout, "tonicOctave", 3, "Tonic MIDI Octave", tonicOctaveChoices(), 0);
-    addBool (layout, "tonicFromMidi", 3, "Tonic from MIDI", false);
-    addBool (layout, "consumeTonic", 3, "Consume Tonic Notes", true);
-    addInt (layout, "velocityMin", 1, "Velocity Min", 1, 127, 90);
-    addInt (layout, "velocityMax", 1, "Velocity Max", 1, 127, 110);
-    addSeconds (layout, "fadeIn", 4, "Fade In", 0.0f, 0.0f, "s");
+    addBool (layout, "passThrough", firstLayout, "MIDI Note Pass-through", true);
+    addBool (layout, "ccPassThrough", keyButtonsAndModulators, "MIDI CC Pass-through", true);
+    addChoice (layout, "tonicChannel", tonicFromMidi, "Tonic MIDI Channel", tonicChannelChoices(), 0);
+    addChoice (layout, "tonicOctave", tonicFromMidi, "Tonic MIDI Octave", tonicOctaveChoices(), 0);
+    addBool (layout, "tonicFromMidi", tonicFromMidi, "Tonic from MIDI", false);
+    addBool (layout, "consumeTonic", tonicFromMidi, "Consume Tonic Notes", true);
+    addInt (layout, "velocityMin", firstLayout, "Velocity Min", 1, 127, 90);
+    addInt (layout, "velocityMax", firstLayout, "Velocity Max", 1, 127, 110);
+    addSeconds (layout, "fadeIn", fadeIn, "Fade In", 0.0f, 0.0f, "s");
 
     return layout;
 }

@@ -1,3 +1,4 @@
+// DrovaneV2Processor's construction, identity and timer; message thread.
 #include "PluginProcessor.h"
 #include "PitchGrid.h"
 
@@ -81,10 +82,4 @@ juce::AudioProcessorEditor* DrovaneV2Processor::createEditor()
 void DrovaneV2Processor::timerCallback()
 {
     syncRootButtons();
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new DrovaneV2Processor();
 }

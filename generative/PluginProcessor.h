@@ -28,7 +28,7 @@ public:
 
     static constexpr int numIds = 22;
     static constexpr int numKeys = drovane::numKeys;
-    static constexpr int numModulators = 4;
+    static constexpr int numModulators = drovanev2::numModulators;
     static constexpr int numModulatorFields = 8;
     static constexpr int numPrograms = 11;
 
@@ -99,9 +99,33 @@ private:
     /** Installs a restored parameter tree and root without the tree's root parameters feeding back. */
     void replaceParameterState (const juce::ValueTree& newState, int root);
 
-    // Block processing, on the audio thread.
+    // Block processing, on the audio thread, in its steps.
+    struct HostPosition
+    {
+        double tempo = 120.0;
+        bool playing = false;
+        bool timeKnown = false;
+        std::int64_t time = 0;
+    };
+
+    /** What one block runs the engine with, and how far into the block the engine has got. */
+    struct BlockRun
+    {
+        drovanev2::Settings settings;
+        double tempo = 120.0;
+        int numSamples = 0;
+        int enginePosition = 0;
+        bool run = false;
+        bool followTransport = false;
+    };
+
+    static HostPosition readHostPosition (juce::AudioPlayHead* playHead);
     void process (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool bypassed);
     bool isTransportMode() const;
+    void followHostTransport (const HostPosition& host, int numSamples, bool transportMode);
+    void routeInput (juce::MidiBuffer& midi, BlockRun& block, bool bypassed);
+    void runEngineTo (int position, BlockRun& block, juce::MidiBuffer& midi);
+    void publishForEditor();
 
     std::array<juce::RangedAudioParameter*, numKeys> keyParameters {};
     juce::RangedAudioParameter* rootParameter = nullptr;

@@ -72,10 +72,7 @@ float toPresetTime (float seconds, bool isSpace, bool sync) noexcept
         if (std::abs (divisions[(size_t) i].beats - beats) < std::abs (divisions[(size_t) nearest].beats - beats))
             nearest = i;
 
-    // The stored forms that spaceDivision and movementDivision read back.
-    const auto index = (float) nearest;
-    return isSpace ? (index + 1.0f) * 60.0f / 13.0f
-                   : index * 59.9f / 12.0f + 0.1f;
+    return isSpace ? spaceStoredForm (nearest) : movementStoredForm (nearest);
 }
 } // namespace drovanev2
 

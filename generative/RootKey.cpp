@@ -1,3 +1,4 @@
+// DrovaneV2Processor's root key and pitch maps, kept in step with the root parameters; any thread, lock-free.
 #include "PluginProcessor.h"
 #include "PitchGrid.h"
 

@@ -2,6 +2,15 @@
 
 #include <cmath>
 
+namespace
+{
+// Movement spans 0.1..60 s over divisions 0..12; space 0..60 s over -1 (no rest)..12.
+constexpr double movementLow = 0.1;
+constexpr double movementSpan = 59.9;
+constexpr double spaceSpan = 60.0;
+constexpr int lastDivision = (int) drovanev2::divisions.size() - 1;
+} // namespace
+
 namespace drovanev2
 {
 double clamp01 (double x) noexcept
@@ -20,17 +29,27 @@ double divisionSeconds (int divisionIndex, double bpm) noexcept
 
 int movementDivision (double seconds) noexcept
 {
-    return (int) std::lround (clamp01 ((seconds - 0.1) / 59.9) * 12.0);
+    return (int) std::lround (clamp01 ((seconds - movementLow) / movementSpan) * lastDivision);
 }
 
 int spaceDivision (double seconds) noexcept
 {
-    return (int) std::lround (clamp01 (seconds / 60.0) * 13.0) - 1;
+    return (int) std::lround (clamp01 (seconds / spaceSpan) * (lastDivision + 1)) - 1;
+}
+
+float movementStoredForm (int divisionIndex) noexcept
+{
+    return (float) divisionIndex * (float) movementSpan / (float) lastDivision + (float) movementLow;
+}
+
+float spaceStoredForm (int divisionIndex) noexcept
+{
+    return ((float) divisionIndex + 1.0f) * (float) spaceSpan / (float) (lastDivision + 1);
 }
 
 int modulatorDivision (double fraction) noexcept
 {
-    return (int) std::lround (clamp01 (fraction) * 12.0);
+    return (int) std::lround (clamp01 (fraction) * lastDivision);
 }
 
 double waitSeconds (double fraction) noexcept

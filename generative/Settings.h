@@ -8,10 +8,15 @@
 // onto seconds or divisions (shared with the editor's dial texts).
 namespace drovanev2
 {
+inline constexpr int numModulators = 4;
+
+/** The controller the fade-in rides and an expression modulator moves. */
+inline constexpr int expressionController = 11;
+
 struct ModulatorSettings
 {
     bool enabled = false;
-    std::int32_t cc = 11;
+    std::int32_t cc = expressionController;
     std::int32_t valueMin = 23;
     std::int32_t valueMax = 127;
     float waitMin = 0.25f;
@@ -40,11 +45,11 @@ struct Settings
     std::int32_t velocityMax = 110;
     std::uint64_t selected = 0;
     std::uint64_t locked = 0;
-    std::array<ModulatorSettings, 4> modulators { defaultModulators() };
+    std::array<ModulatorSettings, numModulators> modulators { defaultModulators() };
 
-    static constexpr std::array<ModulatorSettings, 4> defaultModulators()
+    static constexpr std::array<ModulatorSettings, numModulators> defaultModulators()
     {
-        std::array<ModulatorSettings, 4> m {};
+        std::array<ModulatorSettings, numModulators> m {};
         m[0].enabled = true;
         return m;
     }
@@ -83,6 +88,12 @@ int movementDivision (double seconds) noexcept;
 
 /** Space seconds (0..60) as a division index -1..12, where -1 means no rest. */
 int spaceDivision (double seconds) noexcept;
+
+/** The movement seconds that movementDivision reads back as this division. */
+float movementStoredForm (int divisionIndex) noexcept;
+
+/** The space seconds that spaceDivision reads back as this division (-1 to 12). */
+float spaceStoredForm (int divisionIndex) noexcept;
 
 /** A modulator wait or glide fraction as a division index 0..12. */
 int modulatorDivision (double fraction) noexcept;

@@ -1,3 +1,4 @@
+// DrovaneV2Processor::settings(): the engine's view of the parameters and maps; audio thread, atomics only.
 #include "PluginProcessor.h"
 #include "ParameterIndex.h"
 

@@ -1,10 +1,11 @@
+// DrovaneV2Processor's saved state: writing the current layout, and loading any
+// layout through the state conversion; message thread.
 #include "PluginProcessor.h"
 #include "StateConversion.h"
+#include "shared/SavedState.h"
 
 namespace
 {
-constexpr int stateVersion = 12;
-
 juce::String hexText (std::uint64_t mask)
 {
     return juce::String::toHexString ((juce::int64) mask);
@@ -14,7 +15,7 @@ juce::String hexText (std::uint64_t mask)
 void DrovaneV2Processor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
-    state.setProperty ("version", stateVersion, nullptr);
+    state.setProperty ("version", drovanev2::stateVersion, nullptr);
 
     // The root may have been changed by MIDI since the parameters last heard of it.
     const auto root = currentRoot.load();
@@ -31,17 +32,16 @@ void DrovaneV2Processor::getStateInformation (juce::MemoryBlock& destData)
         state.setProperty ("locked" + juce::String (key), hexText (map.locked.load()), nullptr);
     }
 
-    if (const auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    drovane::writeStateTree (state, destData);
 }
 
 void DrovaneV2Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = drovanev2::readStateXml (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+    const auto saved = drovane::readStateTree (data, sizeInBytes, parameters.state.getType());
+    if (! saved.isValid())
         return;
 
-    auto loaded = drovanev2::convertSavedState (juce::ValueTree::fromXml (*xml));
+    auto loaded = drovanev2::convertSavedState (saved);
 
     currentProgram.store (loaded.program);
     for (int key = 0; key < numKeys; ++key)

@@ -1,16 +1,16 @@
 #include "StateConversion.h"
 #include "PitchGrid.h"
+#include "PluginProcessor.h"
+#include "shared/SavedState.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
-#include <vector>
 
 namespace
 {
+using drovane::appendParam;
 using drovanev2::PitchMap;
 
-constexpr int currentVersion = 12;
 constexpr std::uint64_t lowTagBits = (std::uint64_t { 1 } << 48) - 1;   // states before version 7: bits 0..47
 
 // The first child with this "id", read as the framework reads an int (a written 5.0 reads as 5).
@@ -20,18 +20,9 @@ int readLegacyValue (const juce::ValueTree& tree, const juce::String& id, int de
     return child.isValid() ? (int) child.getProperty ("value") : defaultValue;
 }
 
-bool hasParamChild (const juce::ValueTree& tree, const juce::String& id)
+bool hasParam (const juce::ValueTree& tree, const juce::String& id)
 {
     return tree.getChildWithProperty ("id", id).isValid();
-}
-
-// Appends even when a child with this id exists; the parameter tree reads the first.
-void appendParamChild (juce::ValueTree& tree, const juce::String& id, int value)
-{
-    juce::ValueTree child ("PARAM");
-    child.setProperty ("id", id, nullptr);
-    child.setProperty ("value", value, nullptr);
-    tree.appendChild (child, nullptr);
 }
 
 int legacyRoot (const juce::ValueTree& tree)
@@ -87,12 +78,12 @@ void convertFirstLayout (juce::ValueTree& tree, std::uint64_t& pitches, std::uin
 
     const auto x = 1.65 - 0.013 * readLegacyValue (tree, "movement", 25);
     const auto longer = style == 2 ? 3.0 : 1.0;
-    appendParamChild (tree, "movementMin", roundedWithin (5.0 * longer * x, 1, 60));
-    appendParamChild (tree, "movementMax", roundedWithin (15.0 * longer * x, 1, 60));
+    appendParam (tree, "movementMin", roundedWithin (5.0 * longer * x, 1, 60));
+    appendParam (tree, "movementMax", roundedWithin (15.0 * longer * x, 1, 60));
 
     const auto densityMin = style != 0 ? 1 : 0;
-    appendParamChild (tree, "densityMin", densityMin);
-    appendParamChild (tree, "densityMax", style == 0 || style == 2
+    appendParam (tree, "densityMin", densityMin);
+    appendParam (tree, "densityMax", style == 0 || style == 2
                                               ? densityMin
                                               : (int) std::lround (0.02 * readLegacyValue (tree, "density", 40)) + 1);
 
@@ -166,9 +157,9 @@ void convertLegacyModulators (juce::ValueTree& tree, int version)
 {
     if (version <= 2)
     {
-        appendParamChild (tree, "lfo1_enabled", readLegacyValue (tree, "cc11", 1));
-        appendParamChild (tree, "lfo2_enabled", readLegacyValue (tree, "cc7", 0));
-        appendParamChild (tree, "lfo2_cc", 7);
+        appendParam (tree, "lfo1_enabled", readLegacyValue (tree, "cc11", 1));
+        appendParam (tree, "lfo2_enabled", readLegacyValue (tree, "cc7", 0));
+        appendParam (tree, "lfo2_cc", 7);
     }
 
     for (int n = 0; n < DrovaneV2Processor::numModulators; ++n)
@@ -178,64 +169,21 @@ void convertLegacyModulators (juce::ValueTree& tree, int version)
         const auto depth = readLegacyValue (tree, version == 3 ? prefix + "depth" : "depth", 45);
         const auto d = (std::int64_t) std::llround (1.27 * depth);
 
-        appendParamChild (tree, DrovaneV2Processor::lfoId (n, 2), (int) juce::jlimit<std::int64_t> (0, 127, centre - d));
-        appendParamChild (tree, DrovaneV2Processor::lfoId (n, 3), (int) juce::jlimit<std::int64_t> (0, 127, centre + d));
+        appendParam (tree, DrovaneV2Processor::lfoId (n, 2), (int) juce::jlimit<std::int64_t> (0, 127, centre - d));
+        appendParam (tree, DrovaneV2Processor::lfoId (n, 3), (int) juce::jlimit<std::int64_t> (0, 127, centre + d));
 
         const auto wait = readLegacyValue (tree, prefix + "variation", 35);
         const auto glide = readLegacyValue (tree, prefix + "movement", 25);
-        appendParamChild (tree, DrovaneV2Processor::lfoId (n, 4), wait);
-        appendParamChild (tree, DrovaneV2Processor::lfoId (n, 5), wait);
-        appendParamChild (tree, DrovaneV2Processor::lfoId (n, 6), glide);
-        appendParamChild (tree, DrovaneV2Processor::lfoId (n, 7), glide);
+        appendParam (tree, DrovaneV2Processor::lfoId (n, 4), wait);
+        appendParam (tree, DrovaneV2Processor::lfoId (n, 5), wait);
+        appendParam (tree, DrovaneV2Processor::lfoId (n, 6), glide);
+        appendParam (tree, DrovaneV2Processor::lfoId (n, 7), glide);
 
         const juce::StringArray legacyIds { prefix + "base", prefix + "depth", prefix + "variation", prefix + "movement" };
         for (int i = tree.getNumChildren(); --i >= 0;)
             if (legacyIds.contains (tree.getChild (i).getProperty ("id").toString()))
                 tree.removeChild (i, nullptr);
     }
-}
-
-// The framework's parser loops forever on a processing instruction followed by text inside an
-// element. The only one a saved state has is the declaration in front.
-bool isParserSafe (std::string_view text)
-{
-    const auto start = text.find_first_not_of (" \t\r\n");
-    if (start != std::string_view::npos && text.substr (start, 5) == "<?xml")
-    {
-        const auto declarationEnd = text.find ("?>", start);
-        if (declarationEnd == std::string_view::npos)
-            return false;
-        text.remove_prefix (declarationEnd + 2);
-    }
-
-    return text.find ("<?") == std::string_view::npos;
-}
-
-// Well-formed XML names each attribute once per element. The framework's parser lets a
-// repeat through, and its tree would then read one copy and save the other.
-bool hasUniqueAttributes (const juce::XmlElement& root)
-{
-    std::vector<const juce::XmlElement*> pending { &root };
-
-    while (! pending.empty())
-    {
-        const auto* element = pending.back();
-        pending.pop_back();
-
-        juce::StringArray names;
-        for (int i = 0; i < element->getNumAttributes(); ++i)
-            names.add (element->getAttributeName (i));
-        names.sort (false);
-
-        for (int i = 1; i < names.size(); ++i)
-            if (names[i] == names[i - 1])
-                return false;
-
-        for (const auto* child : element->getChildIterator())
-            pending.push_back (child);
-    }
-
-    return true;
 }
 
 std::uint64_t readWord (const juce::ValueTree& tree, const juce::Identifier& name, bool hex)
@@ -247,28 +195,6 @@ std::uint64_t readWord (const juce::ValueTree& tree, const juce::Identifier& nam
 
 namespace drovanev2
 {
-std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
-{
-    constexpr int headerSize = 8;   // magic number, then the text's length
-
-    if (data == nullptr || sizeInBytes <= headerSize)
-        return {};
-
-    const auto* bytes = static_cast<const char*> (data);
-    const auto textLength = juce::jmin (sizeInBytes - headerSize, (int) juce::ByteOrder::littleEndianInt (bytes + 4));
-
-    if (textLength <= 0)
-        return {};
-
-    const auto* textStart = bytes + headerSize;
-    const std::string_view text (textStart, (size_t) (std::find (textStart, textStart + textLength, '\0') - textStart));
-    if (! juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()) || ! isParserSafe (text))
-        return {};
-
-    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
-    return xml != nullptr && hasUniqueAttributes (*xml) ? std::move (xml) : nullptr;
-}
-
 LoadedState convertSavedState (juce::ValueTree tree)
 {
     LoadedState state;
@@ -278,7 +204,7 @@ LoadedState convertSavedState (juce::ValueTree tree)
         if (child.getProperty ("id").toString() == "run")
             child.setProperty ("value", 0.0, nullptr);
 
-    const int version = juce::jmin (currentVersion, (int) tree.getProperty ("version"));
+    const int version = juce::jmin (stateVersion, (int) tree.getProperty ("version"));
 
     auto pitches = readWord (tree, "pitches", version >= 7);
     auto locks = readWord (tree, "locked", version >= 7);
@@ -297,7 +223,7 @@ LoadedState convertSavedState (juce::ValueTree tree)
 
     state.root = legacyRoot (tree);
 
-    if (version >= currentVersion)
+    if (version >= stateVersion)
     {
         for (int k = 0; k < DrovaneV2Processor::numKeys; ++k)
         {
@@ -314,34 +240,26 @@ LoadedState convertSavedState (juce::ValueTree tree)
     if (version <= 3)
         convertLegacyModulators (tree, version);
 
-    if (! hasParamChild (tree, "velocityMin"))
-        appendParamChild (tree, "velocityMin", 90);
-    if (! hasParamChild (tree, "velocityMax"))
-        appendParamChild (tree, "velocityMax", 110);
-    if (! hasParamChild (tree, "chordMovement"))
-        appendParamChild (tree, "chordMovement", 1);
+    if (! hasParam (tree, "velocityMin"))
+        appendParam (tree, "velocityMin", 90);
+    if (! hasParam (tree, "velocityMax"))
+        appendParam (tree, "velocityMax", 110);
+    if (! hasParam (tree, "chordMovement"))
+        appendParam (tree, "chordMovement", 1);
 
     if (version <= 8)
-        appendParamChild (tree, "ccPassThrough", readLegacyValue (tree, "passThrough", 1));
+        appendParam (tree, "ccPassThrough", readLegacyValue (tree, "passThrough", 1));
 
     if (version <= 9)
     {
-        appendParamChild (tree, "tonicFromMidi", 0);
-        appendParamChild (tree, "tonicChannel", 0);
-        appendParamChild (tree, "tonicOctave", 0);
-        appendParamChild (tree, "consumeTonic", 1);
+        appendParam (tree, "tonicFromMidi", 0);
+        appendParam (tree, "tonicChannel", 0);
+        appendParam (tree, "tonicOctave", 0);
+        appendParam (tree, "consumeTonic", 1);
     }
 
     for (int k = 0; k < DrovaneV2Processor::numKeys; ++k)
-    {
-        const auto value = k == state.root ? 1 : 0;
-        auto child = tree.getChildWithProperty ("id", DrovaneV2Processor::keyIds[k]);
-
-        if (child.isValid())
-            child.setProperty ("value", value, nullptr);
-        else
-            appendParamChild (tree, DrovaneV2Processor::keyIds[k], value);
-    }
+        drovane::setParam (tree, DrovaneV2Processor::keyIds[k], k == state.root ? 1 : 0);
 
     return state;
 }

@@ -1,3 +1,4 @@
+// DrovaneProcessor's key selection and play state, kept in step with their parameters; message thread.
 #include "PluginProcessor.h"
 
 namespace

@@ -1,3 +1,4 @@
+// DrovaneProcessor's pad files: requests from any thread, opened and freed on its loader thread.
 #include "PluginProcessor.h"
 
 #include <algorithm>
@@ -129,13 +130,20 @@ void DrovaneProcessor::run()
 {
     while (! threadShouldExit())
     {
-        for (int key = 0; key < numKeys && ! threadShouldExit(); ++key)
-            loadPendingKey (key);
-
-        markFailedStreams();
-        releaseRetiredBanks();
+        runLoaderPass();
         wait (20);
     }
+}
+
+// Asks the thread that runs the pass whether to stop, not the loader thread as such:
+// a test that has stopped the loader drives the passes itself, one at a time.
+void DrovaneProcessor::runLoaderPass()
+{
+    for (int key = 0; key < numKeys && ! juce::Thread::currentThreadShouldExit(); ++key)
+        loadPendingKey (key);
+
+    markFailedStreams();
+    releaseRetiredBanks();
 }
 
 void DrovaneProcessor::loadPendingKey (int key)

@@ -1,3 +1,4 @@
+// PadStream: one pad file, its pages filled ahead on its own reader thread and read on the audio thread.
 #include "PadStream.h"
 
 #include <algorithm>
@@ -100,6 +101,9 @@ bool PadStream::readFrame (juce::int64 position, float fraction, float* out) noe
 
         // Pin first, then look again: the reader invalidates a slot before it checks the
         // pin, so either it sees the pin and leaves the slot alone, or we see its change.
+        // Each side writes one atomic and then reads the other, so this holds only with
+        // sequentially consistent operations on both sides: under release/acquire both
+        // reads may still return the old values, and the reader refills the slot we read.
         pinnedPage.exchange (slot);
 
         if (page.index.load() == wanted)
@@ -204,8 +208,9 @@ bool PadStream::fillPage (juce::int64 page, const WantedPages& keep)
         if (std::find (keep.begin(), keep.end(), candidate.index.load()) != keep.end())
             continue;
 
-        // Invalidate before looking at the pin (the mirror image of readFrame): a slot the
-        // audio thread has pinned is skipped, and it will not pin this one again.
+        // Invalidate before looking at the pin (the mirror image of readFrame, with the
+        // same need for sequentially consistent operations): a slot the audio thread has
+        // pinned is skipped, and it will not pin this one again.
         candidate.index.exchange (-1);
 
         if (pinnedPage.load() != slot)

@@ -1,3 +1,4 @@
+// DrovaneProcessor's construction, identity, block entry and programs; message and audio threads.
 #include "PluginProcessor.h"
 
 DrovaneProcessor::DrovaneProcessor()
@@ -65,7 +66,7 @@ bool DrovaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 //==============================================================================
-// Takes the newest bank each block; the render fills the buffer from it.
+// Takes the newest bank each block; nothing renders from it yet, so the output stays silent.
 void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -86,9 +87,3 @@ void DrovaneProcessor::changeProgramName (int, const juce::String&) {}
 //==============================================================================
 void DrovaneProcessor::getStateInformation (juce::MemoryBlock&) {}
 void DrovaneProcessor::setStateInformation (const void*, int) {}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new DrovaneProcessor();
-}

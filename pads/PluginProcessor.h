@@ -115,6 +115,7 @@ private:
     Bank* currentBank = nullptr;
 
     void run() override;
+    void runLoaderPass();
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
 

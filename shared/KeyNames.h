@@ -2,8 +2,7 @@
 
 #include <array>
 
-// The twelve keys, C = 0 to B = 11, as both plug-ins name them to the user, and the
-// suffix their key parameters carry ("pad_cs", "key_eb": s for sharp, b for flat).
+// The twelve keys, C = 0 to B = 11, as both plug-ins name them to the user.
 namespace drovane
 {
 inline constexpr int numKeys = 12;

@@ -1,5 +1,6 @@
 #include "generative/PluginProcessor.h"
-#include "generative/StateConversion.h"
+#include "shared/SavedState.h"
+#include "tests/support/SavedState.h"
 
 #include <climits>
 #include <cstdint>
@@ -9,6 +10,8 @@
 // Feeds arbitrary bytes to Ostrevo's state reader. Bytes that are not one of its
 // saved states must leave the processor exactly as it was; a state it accepts must
 // save and reload to the same state.
+using testsupport::save;
+
 namespace
 {
 // Both live until the process ends and are never destroyed: the framework's shutdown
@@ -17,13 +20,6 @@ DrovaneV2Processor& processor()
 {
     static auto* instance = new DrovaneV2Processor();
     return *instance;
-}
-
-juce::MemoryBlock save (DrovaneV2Processor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
 }
 
 // Loads as a host does, followed by the processor's next timer tick, which brings the root
@@ -65,10 +61,11 @@ juce::StringArray snapshot (DrovaneV2Processor& p)
     std::abort();
 }
 
-bool isOurState (const std::uint8_t* data, int size)
+// The root tag exactly as written: a tag that differs only in letter case is someone else's.
+bool hasOurTag (const void* data, int size)
 {
-    const auto xml = drovanev2::readStateXml (data, size);
-    return xml != nullptr && xml->hasTagName ("DrovaneV2");
+    const auto xml = drovane::readStateXml (data, size);
+    return xml != nullptr && xml->getTagName() == "DrovaneV2";
 }
 } // namespace
 
@@ -95,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     load (p, data, (int) size);
 
-    if (! isOurState (data, (int) size))
+    if (! hasOurTag (data, (int) size))
     {
         if (snapshot (p) != unchanged)
             fail ("data that is not a saved state changed the processor", unchanged, snapshot (p));
@@ -106,6 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     const auto loaded = snapshot (p);
     const auto saved = save (p);
+    if (! hasOurTag (saved.getData(), (int) saved.getSize()))
+        fail ("a save does not carry the plug-in's own root tag", {}, {});
+
     load (p, saved.getData(), (int) saved.getSize());
 
     if (snapshot (p) != loaded)

@@ -1,5 +1,6 @@
 #include "BlockProcessingFixture.h"
 #include "generative/ParameterIndex.h"
+#include "tests/support/SavedState.h"
 
 #include <algorithm>
 
@@ -174,6 +175,33 @@ TEST_F (BlockProcessing, AllNotesOffEndsTheEngineNotesOfItsChannelFirst)
     }
 }
 
+TEST (BlockProcessingTable, AllNotesOffForgetsSwallowedTriggers)
+{
+    // A trigger note-on is swallowed, an all-notes-off follows on its channel, and root
+    // from MIDI is switched off: from then on note 62 is an ordinary note, on and off.
+    // Only the released key shows a count the all-notes-off failed to clear; the note-off of
+    // a key struck again passes in any case, because its note-on passed.
+    struct Case { const char* what; Messages afterPanic; };
+    const Case cases[] = {
+        { "trigger key released", { noteOff (1, 62, 10) } },
+        { "key struck again", { noteOn (1, 62, 90, 10), noteOff (1, 62, 20) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProcessorRig rig;
+        rig.set ("tonicFromMidi", 1.0f);
+        rig.set ("consumeTonic", 1.0f);
+
+        EXPECT_EQ (rig.run (rig.blockSize, { noteOn (1, 62, 80, 5) }), Messages {});
+        EXPECT_EQ (rig.run (rig.blockSize, { controller (1, 123, 0, 5) }), (Messages { controller (1, 123, 0, 5) }));
+
+        rig.set ("tonicFromMidi", 0.0f);
+        EXPECT_EQ (rig.run (rig.blockSize, c.afterPanic), c.afterPanic);
+    }
+}
+
 TEST_F (BlockProcessing, EventsOutsideTheBlockMoveToItsEdges)
 {
     EXPECT_EQ (run (blockSize, { noteOn (1, 40, 100, -30), noteOn (1, 41, 100, blockSize + 70) }),
@@ -219,9 +247,7 @@ TEST_F (BlockProcessing, LoadingAStateRestartsTheEngineAtTheNextBlock)
     playHead.play (0);
     run (blockSize);
 
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    processor.setStateInformation (state.getData(), (int) state.getSize());
+    testsupport::load (processor, testsupport::save (processor));
 
     EXPECT_EQ (run (blockSize), (Messages { noteOff (1, 60, 0), controller (1, 11, 0, 0), noteOn (1, 60, 100, 0),
                                             controller (1, 11, 0, 0) }));

@@ -28,6 +28,7 @@ TEST (Divisions, ConversionHelpersAtKnownValues)
         { "movement 60 s", (double) movementDivision (60.0), 12 },
         { "movement 5 s", (double) movementDivision (5.0), 1 },
         { "movement 15 s", (double) movementDivision (15.0), 3 },
+        { "movement 7.5 s", (double) movementDivision (7.5), 1 },   // 7.5 / 60 x 12 would round to 2
         { "movement below range", (double) movementDivision (-3.0), 0 },
         { "space 0 s", (double) spaceDivision (0.0), -1 },
         { "space 2.3 s", (double) spaceDivision (2.3), -1 },
@@ -35,6 +36,7 @@ TEST (Divisions, ConversionHelpersAtKnownValues)
         { "space 60 s", (double) spaceDivision (60.0), 12 },
         { "modulator 0.25", (double) modulatorDivision (0.25), 3 },
         { "modulator 0.45", (double) modulatorDivision (0.45), 5 },
+        { "modulator 0.3", (double) modulatorDivision (0.3), 4 },   // rounds, not truncates
         { "modulator 1.5", (double) modulatorDivision (1.5), 12 },
         { "wait 0.25", waitSeconds (0.25), 3.984375 },
         { "8 at 120 BPM", divisionSeconds (12, 120.0), 16.0 },

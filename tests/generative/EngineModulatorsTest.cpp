@@ -159,7 +159,7 @@ TEST (EngineModulators, SwitchingAModulatorOffReturnsItsControllerToCentre)
     base.modulators[1].enabled = true;
     base.modulators[1].cc = 1;
     base.modulators[1].valueMin = 0;
-    base.modulators[1].valueMax = 100;
+    base.modulators[1].valueMax = 127;   // an odd span: the centre rounds up to 64
 
     struct Case
     {
@@ -170,8 +170,8 @@ TEST (EngineModulators, SwitchingAModulatorOffReturnsItsControllerToCentre)
     };
 
     const Case cases[] = {
-        { "disabled", [] (Settings& s) { s.modulators[1].enabled = false; }, { { 1, 50 } }, false },
-        { "moved to controller 74", [] (Settings& s) { s.modulators[1].cc = 74; }, { { 1, 50 } }, false },
+        { "disabled", [] (Settings& s) { s.modulators[1].enabled = false; }, { { 1, 64 } }, false },
+        { "moved to controller 74", [] (Settings& s) { s.modulators[1].cc = 74; }, { { 1, 64 } }, false },
         { "controller taken over by modulator 3",
           [] (Settings& s)
           {
@@ -205,7 +205,7 @@ TEST (EngineModulators, SwitchingAModulatorOffReturnsItsControllerToCentre)
     rig.play (base, 44100);
     rig.play (moved, 44100);
     ASSERT_FALSE (rig.midi.controllerValues (74).empty());
-    EXPECT_EQ (rig.midi.controllerValues (74).front(), 50);
+    EXPECT_EQ (rig.midi.controllerValues (74).front(), 64);
 }
 
 //==============================================================================
@@ -343,6 +343,29 @@ TEST (EngineSuspension, StoppingWithTheTransportDuringTheFadeKeepsClockAndFade)
     EXPECT_GT (fade.front().data2, expression);
     EXPECT_EQ (fade.back().data2, 127);
     EXPECT_EQ (fade.back().time, resumeTime + (88200 - clock));
+}
+
+TEST (EngineSuspension, AModulatorMovedOffExpressionWhileSuspendedResumesFromItsCentre)
+{
+    auto s = quietSettings();
+    s.modulators[0].enabled = true;   // controller 11, values 23 to 127: centre 75
+    s.fadeIn = 2.0;
+    s.selected = notes ({ 48, 52, 55, 60 });
+
+    EngineRig rig;
+    rig.play (s, 22050, 64, true, true);
+    rig.play (s, 640, 64, false, true);
+    ASSERT_TRUE (rig.engine.suspended);
+
+    auto moved = s;
+    moved.modulators[0].cc = 74;
+    rig.play (moved, 640, 64, false, true);
+    ASSERT_TRUE (rig.midi.controllerValues (74).empty());
+
+    rig.play (moved, 44100, 64, true, true);
+    const auto values = rig.midi.controllerValues (74);
+    ASSERT_FALSE (values.empty());
+    EXPECT_EQ (values.front(), 75);
 }
 
 TEST (EngineSuspension, ARequestedSuspensionResumesInTheSameCall)

@@ -454,6 +454,32 @@ TEST (EngineInput, PitchesHeldAtTheInputAreNeverStarted)
     EXPECT_TRUE (std::any_of (events.begin(), events.end(), [] (const RecordedMidi& e) { return e.isNoteOn() && e.data1 == 55; }));
 }
 
+TEST (EngineInput, APlayerTakingAVoicesPitchLetsTheVoiceStartAgainWithoutARest)
+{
+    auto s = quietSettings();
+    s.chordMovement = false;
+    s.densityMin = s.densityMax = 1;
+    s.movementMin = s.movementMax = 1.0;
+    s.spaceMin = s.spaceMax = 5.0;
+    s.selected = notes ({ 48, 50, 52 });
+
+    EngineRig rig;
+    rig.play (s, 64);
+    ASSERT_EQ (rig.soundingNotes().size(), 1u);
+    const auto note = rig.soundingNotes().front();
+    const auto due = rig.engine.voices[0].time;
+
+    // What the block processing does when the player's note-on takes the voice's pitch.
+    const auto taken = rig.midi.blockStart;
+    rig.engine.releaseSlot (note - drovanev2::gridLowNote, 0, rig.midi);
+    rig.engine.heldInput[0][(size_t) note] = 1;
+    EXPECT_EQ (noteOffsAt (rig, taken), std::multiset<int> { note });
+
+    // The voice lost its note to the player, so it has no note to rest after.
+    rig.play (s, secondsToSamples (2.0, 44100.0));
+    EXPECT_EQ (noteOnsAt (rig, due), 1);
+}
+
 //==============================================================================
 TEST (EngineDeterminism, AFixedSeedRepeatsByteForByte)
 {

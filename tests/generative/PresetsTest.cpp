@@ -2,6 +2,7 @@
 #include "generative/Presets.h"
 #include "tests/support/ParameterHelpers.h"
 #include "tests/support/PitchMasks.h"
+#include "tests/support/SavedState.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,6 @@ using testsupport::setPlain;
 
 namespace
 {
-juce::MemoryBlock savedState (DrovaneV2Processor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
 // Counts begin/end gestures per parameter index and any whole-processor notification.
 struct ProcessorSpy : public juce::AudioProcessorListener
 {
@@ -60,13 +54,13 @@ TEST (Presets, NamesAndOutOfRangeIndices)
 
     processor.setCurrentProgram (5);
     processor.togglePitch (40);
-    const auto before = savedState (processor);
+    const auto before = testsupport::save (processor);
 
     for (int index : { -1, 11 })
     {
         processor.setCurrentProgram (index);
         EXPECT_EQ (processor.getCurrentProgram(), 5) << index;
-        EXPECT_EQ (savedState (processor), before) << index;
+        EXPECT_EQ (testsupport::save (processor), before) << index;
     }
 }
 

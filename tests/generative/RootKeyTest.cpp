@@ -91,6 +91,10 @@ TEST_F (RootKey, HostSwitchingAButtonOnTakesTheRootAtOnce)
     setPlain (processor.parameters, "key_g", 1.0f);
     EXPECT_EQ (processor.currentRoot.load(), 7);
 
+    // The old root's button switched off before the tick must not take the root back.
+    setPlain (processor.parameters, "key_d", 0.0f);
+    EXPECT_EQ (processor.currentRoot.load(), 7);
+
     processor.syncRootButtons();
     EXPECT_EQ (plain (processor.parameters, "root"), 7.0f);
     EXPECT_EQ (rootSpy.gestures, 1);

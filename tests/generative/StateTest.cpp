@@ -1,14 +1,17 @@
 #include "generative/PluginProcessor.h"
 #include "tests/support/ParameterHelpers.h"
 #include "tests/support/PitchMasks.h"
+#include "tests/support/SavedState.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+using testsupport::load;
 using testsupport::majorPentatonic;
 using testsupport::notes;
 using testsupport::plain;
+using testsupport::save;
 using testsupport::setPlain;
 
 namespace
@@ -31,18 +34,6 @@ juce::MemoryBlock rawEnvelope (const std::string& text)
     out.writeInt (0x21324356);
     out.writeInt ((int) text.size());
     out.write (text.data(), text.size());
-    return block;
-}
-
-void load (DrovaneV2Processor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
-
-juce::MemoryBlock save (DrovaneV2Processor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
     return block;
 }
 
@@ -88,7 +79,7 @@ TEST (State, FreshInstanceSavesVersion12WithAllMaps)
     const auto xml = savedXml (processor);
     ASSERT_NE (xml, nullptr);
 
-    EXPECT_TRUE (xml->hasTagName ("DrovaneV2"));
+    EXPECT_EQ (xml->getTagName(), "DrovaneV2");   // exactly: the framework's own check ignores letter case
     EXPECT_EQ (xml->getStringAttribute ("version"), "12");
     EXPECT_EQ (xml->getStringAttribute ("program"), "3");
     EXPECT_EQ (xml->getStringAttribute ("pitches2"), "a54a54a54000");   // D major pentatonic, MIDI 50..83
@@ -150,6 +141,8 @@ TEST (State, DataThatIsNotOurStateChangesNothing)
         { "envelope header only", header },
         { "truncated state", truncated },
         { "another plug-in's root tag", envelope (R"(<Drovane version="12" program="0"><PARAM id="root" value="5"/></Drovane>)") },
+        { "our root tag in other letter case",
+          envelope (R"(<drovanev2 version="12" program="0"><PARAM id="root" value="5"/></drovanev2>)") },
         { "not XML inside the envelope", rawEnvelope ("<<<>>>&&&&&&") },
         { "text ending inside a multi-byte character", rawEnvelope ("<DrovaneV2 version=\"12\" program=\"0\"/>\xe2") },
         { "a processing instruction inside the state",
@@ -241,6 +234,17 @@ TEST (State, OlderLayoutsAreConverted)
                         <PARAM id="root" value="5"/></DrovaneV2>)",
           4, 5, { { 2, notes ({ 50, 54, 94 }), notes ({ 50 }) }, { 5, notes ({ 37, 53, 57 }), notes ({ 53 }) },
                { 0, thick (0), 0 }, { 9, thick (9), 0 } }, {} },
+
+        { "version 5, minor scale, tag of the major scale: G minor pentatonic from MIDI 48, locks kept within it",
+          R"(<DrovaneV2 version="5" pitches="2251799813701632" locked="1572864"><PARAM id="scale" value="1"/>
+                        <PARAM id="root" value="7"/></DrovaneV2>)",
+          3, 7, { { 7, majorPentatonic (10, 48, 83), notes ({ 55 }) },   // Bb major = G minor pentatonic
+                  { 0, texture (0), 0 }, { 10, texture (10), 0 } }, {} },
+
+        { "version 10, untagged locks, selection made for D, root F: F takes the locks as they are",
+          R"(<DrovaneV2 version="10" program="4" pitches="3000000000044000" locked="24000">
+                        <PARAM id="root" value="5"/></DrovaneV2>)",
+          4, 5, { { 2, notes ({ 50, 54 }), 0 }, { 5, notes ({ 53, 57 }), notes ({ 53 }) }, { 0, thick (0), 0 } }, {} },
 
         { "version 10, owner tag 14: pentatonic 54..77 on every root, drones of the program kept where they fit",
           R"(<DrovaneV2 version="10" program="0" pitches="e000000000000000"/>)",

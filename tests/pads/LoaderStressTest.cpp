@@ -12,7 +12,14 @@ using testsupport::TestAudio;
 namespace
 {
 constexpr int blockFrames = 512;
-constexpr int stressMilliseconds = 4000;
+constexpr juce::uint32 stressMilliseconds = 4000;
+
+// What a run must have done to count; a sanitizer build on a busy machine may need
+// longer than the usual few seconds to get there.
+constexpr int minRequests = 100;
+constexpr int minBlocks = 500;
+constexpr int minAdoptions = 50;
+constexpr juce::uint32 giveUpMilliseconds = 60000;
 
 // Plays every key that has a stream the way the render does, block after block:
 // adopts banks, announces positions, reads frames, and makes keys audible and
@@ -124,9 +131,15 @@ TEST (PadLoaderStress, AudioThreadAndLoaderShareBanksSafely)
 
     juce::Random random (7);
     int requests = 0;
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) stressMilliseconds;
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto elapsed = [start] { return juce::Time::getMillisecondCounter() - start; };
+    const auto enoughDone = [&]
+    {
+        return requests > minRequests && audioThread.blocks.load() > minBlocks
+            && audioThread.adoptions.load() > minAdoptions;
+    };
 
-    while (juce::Time::getMillisecondCounter() < end)
+    while (elapsed() < stressMilliseconds || (! enoughDone() && elapsed() < giveUpMilliseconds))
     {
         const auto key = random.nextInt (DrovaneProcessor::numKeys);
         processor.loadFile (key, files[(size_t) random.nextInt ((int) files.size())]);
@@ -144,9 +157,9 @@ TEST (PadLoaderStress, AudioThreadAndLoaderShareBanksSafely)
 
     audioThread.stopThread (-1);
 
-    EXPECT_GT (requests, 100);
-    EXPECT_GT (audioThread.blocks.load(), 500);
-    EXPECT_GT (audioThread.adoptions.load(), 50);
+    EXPECT_GT (requests, minRequests);
+    EXPECT_GT (audioThread.blocks.load(), minBlocks);
+    EXPECT_GT (audioThread.adoptions.load(), minAdoptions);
     EXPECT_GT (audioThread.framesRead.load(), 0);
 
     // Once the loader is done, every key's status matches what a block would play.

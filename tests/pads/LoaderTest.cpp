@@ -11,6 +11,7 @@ using testsupport::TestAudio;
 
 namespace
 {
+const juce::String loading = "Loading...";
 const juce::String ready = "Ready";
 const juce::String unassigned = "Unassigned";
 const juce::String missing = "Missing or unsupported file";
@@ -26,6 +27,40 @@ TestAudio shortAudio (AudioFileType type = AudioFileType::wav, double rate = 480
     audio.frames = frames;
     return audio;
 }
+
+// Opens no file of its own: it runs a callback while the loader is busy opening a
+// "*.hook" file, so a test can act at exactly that moment.
+class OpeningHookFormat : public juce::AudioFormat
+{
+public:
+    explicit OpeningHookFormat (std::function<void()> hook)
+        : juce::AudioFormat ("Opening hook", ".hook"), onOpen (std::move (hook)) {}
+
+    juce::Array<int> getPossibleSampleRates() override { return {}; }
+    juce::Array<int> getPossibleBitDepths() override { return {}; }
+    bool canDoStereo() override { return false; }
+    bool canDoMono() override { return false; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* stream, bool deleteStreamIfOpeningFails) override
+    {
+        onOpen();
+
+        if (deleteStreamIfOpeningFails)
+            delete stream;
+
+        return nullptr;
+    }
+
+    using juce::AudioFormat::createWriterFor;
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+private:
+    std::function<void()> onOpen;
+};
 
 class PadLoader : public ::testing::Test
 {
@@ -366,4 +401,63 @@ TEST_F (PadBanks, PrepareToPlayIgnoresAnUnusableHostRate)
         processor.prepareToPlay (rate, 512);
         EXPECT_EQ (probe.sampleRate, 96000.0) << rate;
     }
+}
+
+//==============================================================================
+// The test thread runs the loader's passes itself, so it knows what each pass saw.
+class PadLoaderPasses : public PadLoader
+{
+protected:
+    void SetUp() override { probe.holdLoader(); }
+
+    juce::String loadInOnePass (int key, const juce::File& file)
+    {
+        processor.loadFile (key, file);
+        probe.runLoaderPass();
+        processor.acquireBank();
+        return processor.getLoadStatus (key);
+    }
+};
+
+TEST_F (PadLoaderPasses, ABankAnnouncedAsBeingAcquiredOutlivesItsRetirement)
+{
+    processor.loadFile (0, write ("first.wav"));
+    probe.runLoaderPass();
+
+    // The audio thread has announced the published bank and not yet confirmed it.
+    auto* announced = probe.publishedBank.load();
+    probe.bankBeingAcquired.exchange (announced);
+    std::weak_ptr<PadStream> first = announced->streams[0];
+
+    processor.loadFile (0, write ("second.wav"));
+    probe.runLoaderPass();
+    ASSERT_NE (probe.publishedBank.load(), announced);
+    EXPECT_FALSE (first.expired());
+
+    probe.bankBeingAcquired.exchange (nullptr);
+    probe.runLoaderPass();
+    EXPECT_TRUE (first.expired());
+}
+
+TEST_F (PadLoaderPasses, AFailedKeysReplacementShowsLoadingUntilReady)
+{
+    ASSERT_EQ (loadInOnePass (0, write ("failing.wav")), ready);
+    probe.stream (0)->readFailed = true;   // its drive went away
+    probe.runLoaderPass();
+    ASSERT_EQ (processor.getLoadStatus (0), diskFailed);
+
+    // Key 0 gets a new file while the loader is busy opening key 5's.
+    const auto replacement = write ("replacement.wav");
+    const auto busy = folder.path ("busy.hook");
+    ASSERT_TRUE (busy.create());
+    probe.formatManager.registerFormat (new OpeningHookFormat ([&] { processor.loadFile (0, replacement); }), false);
+    processor.loadFile (5, busy);
+
+    probe.runLoaderPass();
+    EXPECT_EQ (processor.getLoadStatus (0), loading);
+
+    probe.runLoaderPass();
+    EXPECT_EQ (processor.getLoadStatus (0), ready);
+    processor.acquireBank();
+    EXPECT_EQ (playedFile (0), replacement);
 }

@@ -5,7 +5,8 @@
 #include <juce_core/juce_core.h>
 
 // Reaches into a processor's audio-thread state so a test can stand in for the
-// render: make keys audible or silent without running real blocks. It wraps the
+// render: make keys audible or silent without running real blocks. It can also hold
+// the loader thread and run the loader's passes by hand, one at a time. It wraps the
 // processor rather than deriving from it, because the processor starts its loader
 // thread in its constructor, before a derived class would be complete.
 struct ProcessorProbe
@@ -42,14 +43,24 @@ struct ProcessorProbe
         return status;
     }
 
+    /** Stops the loader thread; from then on the test runs the loader's passes
+        itself, on its own thread, one at a time. */
+    void holdLoader() { processor.stopThread (-1); }
+
+    /** One pass of the held loader: pending loads, failure statuses, freeing. */
+    void runLoaderPass() { processor.runLoaderPass(); }
+
     DrovaneProcessor& processor;
 
     int& activeKey = processor.activeKey;
     int& crossfadeLength = processor.crossfadeLength;
     int& crossfadeStep = processor.crossfadeStep;
+    std::atomic<DrovaneProcessor::Bank*>& publishedBank = processor.publishedBank;
+    std::atomic<DrovaneProcessor::Bank*>& bankBeingAcquired = processor.bankBeingAcquired;
     DrovaneProcessor::Bank*& currentBank = processor.currentBank;
     std::array<float, DrovaneProcessor::numKeys>& dropoutGain = processor.dropoutGain;
     std::array<float, DrovaneProcessor::numKeys>& fadeStartGain = processor.fadeStartGain;
+    juce::AudioFormatManager& formatManager = processor.formatManager;   // only while the loader is held
     float& masterGain = processor.masterGain;
     std::array<float, DrovaneProcessor::numKeys>& padGain = processor.padGain;
     std::array<double, DrovaneProcessor::numKeys>& readPosition = processor.readPosition;

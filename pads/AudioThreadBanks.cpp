@@ -1,3 +1,4 @@
+// DrovaneProcessor's side of the bank hand-over and its per-key playback state; audio thread.
 #include "PluginProcessor.h"
 
 #include <cmath>
@@ -5,7 +6,9 @@
 void DrovaneProcessor::acquireBank()
 {
     // Announce the bank before trusting it: once the announcement is seen with the
-    // bank still published, the loader will not free it.
+    // bank still published, the loader will not free it. The loader does the mirror
+    // image (publish, then read the announcement); a write then a read on each side is
+    // safe only with sequentially consistent atomics, so they must stay that way.
     auto* next = publishedBank.load();
     for (;;)
     {
