@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -73,7 +75,20 @@ std::string describe (const juce::MidiMessageSequence& midi)
 
 class ToolAsHostTest : public testing::TestWithParam<Bundle>
 {
+public:
+    // A home of its own: JUCE's LV2 host would load a copy installed in ~/.lv2 first.
+    static void SetUpTestSuite()
+    {
+        home = juce::File::createTempFile ("home");
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    static void TearDownTestSuite() { home.deleteRecursively(); }
+
 protected:
+    static inline juce::File home;
+
     std::unique_ptr<juce::AudioProcessor> load()
     {
         juce::String error;

@@ -22,6 +22,15 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle,
         juce::OwnedArray<juce::PluginDescription> found;
         if (format->getName() == "LV2" && bundle.hasFileExtension ("lv2"))
         {
+            // That host reads its default folders first, and the first copy of a plug-in wins.
+            const auto defaults = format->getDefaultLocationsToSearch();
+            for (int i = 0; i < defaults.getNumPaths(); ++i)
+                if (const auto copy = defaults[i].getChildFile (bundle.getFileName()); copy.isDirectory() && copy != bundle)
+                {
+                    error = "the installed " + copy.getFullPathName() + " would load instead of " + bundle.getFullPathName()
+                          + ": give that one, or remove it";
+                    return nullptr;
+                }
             const auto search = format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
             for (const auto& id : search)
                 format->findAllTypesForFile (found, id);
