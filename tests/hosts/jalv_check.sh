@@ -11,14 +11,21 @@ run_seconds=5
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/drovane-jalv.XXXXXX")
 pids=()
+# Clients first, by SIGINT so that they close; a server stopped under open clients
+# leaves its entry in JACK's shared registry, which holds only a few servers.
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+    for pid in "${pids[@]}"; do kill -INT "$pid" 2> /dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2> /dev/null || true; done
     [ -z "${server:-}" ] || { kill "$server" 2> /dev/null || true; wait "$server" 2> /dev/null || true; }
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-export LV2_PATH=$lv2_path JACK_DEFAULT_SERVER=drovane-check-$$-$RANDOM JACK_NO_START_SERVER=1
+# One server name per build folder: a run that was cut short leaves an entry that the
+# next run of the same folder takes over, and other folders never collide with it.
+export LV2_PATH=$lv2_path JACK_NO_START_SERVER=1
+JACK_DEFAULT_SERVER=drovane-$(pwd | cksum | cut -d' ' -f1)
+export JACK_DEFAULT_SERVER
 jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
 server=$!
 timeout 10 jack_wait -w > /dev/null 2>&1 || { cat "$work/jackd.log"; echo "JACK did not start"; exit 1; }
