@@ -14,7 +14,7 @@ namespace
 constexpr const char* demoKeys = "C@0 F@14 Ab@28 G@42";
 constexpr double demoSeconds = 60.0;
 constexpr const char* demoSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-constexpr float notesLevel = 0.5f;   // the SoundFont's notes sit under the pads
+constexpr float notesLevel = 0.5f;   // with the synth at full gain the notes sit under the pads
 
 // Pads plus the notes through the SoundFont, scaled down only if the sum would clip.
 juce::AudioBuffer<float> mix (const juce::AudioBuffer<float>& pads, const juce::AudioBuffer<float>& notes)

@@ -34,6 +34,7 @@ std::optional<juce::AudioBuffer<float>> playThroughSoundFont (const juce::File& 
 {
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings (new_fluid_settings());
     fluid_settings_setnum (settings.get(), "synth.sample-rate", sampleRate);
+    fluid_settings_setnum (settings.get(), "synth.gain", 1.0);
     fluid_settings_setint (settings.get(), "synth.reverb.active", 1);
     fluid_settings_setint (settings.get(), "synth.chorus.active", 0);
     std::unique_ptr<fluid_synth_t, SynthDeleter> synth (new_fluid_synth (settings.get()));
