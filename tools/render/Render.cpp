@@ -40,6 +40,8 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, co
 
 bool renderFiles (const Options& options, juce::String& error)
 {
+    // Everything is rendered before the first file is written, so a failed render
+    // leaves no file behind.
     juce::MidiMessageSequence notes;
     if (options.makesNotes())
     {
@@ -52,36 +54,42 @@ bool renderFiles (const Options& options, juce::String& error)
             std::cout << "notes: seed " << (juce::int64) seed << " (repeat with --seed " << (juce::int64) seed << ")\n";
         else
             std::cout << "notes: the Ostrevo bundle drew its own seed\n";
-        if (options.midiFile != juce::File())
+    }
+
+    std::optional<juce::AudioBuffer<float>> pads, mixed;
+    if (options.makesAudio())
+    {
+        pads = renderPadBed (options, error);
+        if (! pads)
+            return false;
+        if (options.soundFont != juce::File())
         {
-            if (! output::writeMidi (options.midiFile, notes, options.tempo, options.sampleRate, error))
+            const auto played = playThroughSoundFont (options.soundFont, notes, options.sampleRate, pads->getNumSamples(), error);
+            if (! played)
                 return false;
-            std::cout << "wrote " << options.midiFile.getFullPathName() << "\n";
+            mixed = mix (*pads, *played);
         }
     }
-    if (! options.makesAudio())
+
+    if (options.midiFile != juce::File())
+    {
+        if (! output::writeMidi (options.midiFile, notes, options.tempo, options.sampleRate, error))
+            return false;
+        std::cout << "wrote " << options.midiFile.getFullPathName() << "\n";
+    }
+    if (! pads)
         return true;
 
-    auto audio = renderPadBed (options, error);
-    if (! audio)
-        return false;
-    if (options.soundFont != juce::File())
-    {
-        const auto played = playThroughSoundFont (options.soundFont, notes, options.sampleRate, audio->getNumSamples(), error);
-        if (! played)
-            return false;
-        if (options.mixFile == juce::File())
-            audio = mix (*audio, *played);
-        else if (! writeWav (options.mixFile, mix (*audio, *played), options, error))
-            return false;
-    }
-    if (! writeWav (options.wavFile, *audio, options, error))
+    // A mix file of its own keeps the plain pad bed; otherwise the mix is the WAV file.
+    const auto& bed = mixed && options.mixFile == juce::File() ? *mixed : *pads;
+    if ((mixed && options.mixFile != juce::File() && ! writeWav (options.mixFile, *mixed, options, error))
+        || ! writeWav (options.wavFile, bed, options, error))
         return false;
 
     int noteCount = 0;
     for (const auto* event : notes)
         noteCount += event->message.isNoteOn() ? 1 : 0;
-    printSummary (*audio, options.sampleRate, options.keys, noteCount);
+    printSummary (bed, options.sampleRate, options.keys, noteCount);
     return true;
 }
 
