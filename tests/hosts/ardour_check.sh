@@ -15,7 +15,6 @@ set -euo pipefail
 role=$1 format=$2 bundle=$3 id=$4 params=$5 session_state=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
 synth=https://community.ardour.org/node/7596   # "ACE Reasonable Synth"
-create_attempts=5
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/drovane-ardour.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -43,21 +42,34 @@ fi
 export PLUGIN_ID=$id PLUGIN_TYPE=$format PLUGIN_ROLE=$role SYNTH_ID=$synth PARAMS=$params
 export SESSION_DIR=$work/session EXPORT_DIR=$work/export EXPORT_SECONDS=8
 
+# Ardour 7.3 aborts now and then, with or without our plug-ins: while it creates a track
+# ("Port already exists", then "basic_string: construction from null is not valid") and
+# while it closes a session it has reopened and exported (heap corruption, seen with only
+# its own synth on the track). A stage that ends by a signal is run again, alone, from
+# the session as it was before the stage, at most stage_attempts times in all; a stage
+# whose checks fail is not.
+stage_attempts=5
 run_stage() {
-    STAGE=$1 timeout 180 ardour7-lua "$here/ardour_session.lua" > "$work/$1.log" 2>&1 || true
-    grep -q "stage $1 done" "$work/$1.log" || { cat "$work/$1.log"; echo "Ardour failed in stage $1"; return 1; }
+    local stage=$1 attempt=1 status
+    rm -rf "$work/before-stage"
+    [ ! -d "$SESSION_DIR" ] || cp -a "$SESSION_DIR" "$work/before-stage"
+    while :; do
+        status=0
+        STAGE=$stage timeout 180 ardour7-lua "$here/ardour_session.lua" > "$work/$stage.log" 2>&1 || status=$?
+        grep -q "stage $stage done" "$work/$stage.log" && return 0
+        if [ "$status" -le 128 ] || [ "$status" -eq 124 ] || [ "$attempt" -ge "$stage_attempts" ]; then
+            cat "$work/$stage.log"
+            echo "Ardour failed in stage $stage (exit status $status, attempt $attempt)"
+            return 1
+        fi
+        echo "Ardour aborted in stage $stage (exit status $status, attempt $attempt of $stage_attempts); running it again"
+        attempt=$((attempt + 1))
+        rm -rf "$SESSION_DIR" "$EXPORT_DIR/$stage.wav"
+        [ ! -d "$work/before-stage" ] || cp -a "$work/before-stage" "$SESSION_DIR"
+    done
 }
 
-# Ardour 7.3 now and then aborts while it creates a track, with or without our
-# plug-ins; that stage alone is tried again, a bounded number of times.
-attempt=1
-until run_stage create; do
-    cat "$work/create.log"
-    [ "$attempt" -lt "$create_attempts" ] || { echo "Ardour could not create the session"; exit 1; }
-    echo "Ardour stopped while creating the session (attempt $attempt of $create_attempts); trying again"
-    attempt=$((attempt + 1))
-    rm -rf "$SESSION_DIR" "$EXPORT_DIR"
-done
+run_stage create || exit 1
 cp "$SESSION_DIR/check.ardour" "$work/created.ardour"
 
 # The plug-in's own state as a session file holds it: a VST3's bytes are the <chunk>
@@ -98,7 +110,7 @@ created=$(plugin_state "$work/created.ardour")
 [ "$before" != "$created" ] || { echo "the parameter changes did not reach $name's saved state"; exit 1; }
 
 if [ "$role" = effect ]; then
-    run_stage reopen
+    run_stage reopen || exit 1
     reopened=$(plugin_state "$SESSION_DIR/check.ardour")
     [ "$created" = "$reopened" ] || { echo "$name's state after reopening differs from the state it was saved with"; exit 1; }
     check_audible create
@@ -114,9 +126,9 @@ file=$(state_file "$SESSION_DIR/check.ardour")
 edited=$("$session_state" "${format,,}" "$created" "file0=$work/c.wav" "file7=$work/g.flac" selectedKey=7)
 sed -i "s|$created|$edited|" "$file"
 
-run_stage reopen
+run_stage reopen || exit 1
 first=$(plugin_state "$SESSION_DIR/check.ardour")
-run_stage again
+run_stage again || exit 1
 second=$(plugin_state "$SESSION_DIR/check.ardour")
 saved=$("$session_state" "${format,,}" "$second")
 grep -qF "file7=\"$work/g.flac\"" <<< "$saved" && grep -qF "file0=\"$work/c.wav\"" <<< "$saved" \
