@@ -15,17 +15,29 @@ drovane_add_code_library(drovane_allocation_counter
 drovane_add_code_library(drovane_test_audio SOURCES tests/support/TestAudioFiles.cpp tests/support/TestAudioFiles.h)
 target_compile_definitions(drovane_test_audio PUBLIC DROVANE_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
 
+# Editor tests: windows under Xvfb, snapshots of components, pixel checks. Pictures
+# they render land in <build>/pictures.
+drovane_add_code_library(drovane_editor_test_support
+    SOURCES tests/support/HeadlessEditor.cpp tests/support/HeadlessEditor.h)
+target_compile_definitions(drovane_editor_test_support PRIVATE DROVANE_TEST_PICTURES="${PROJECT_BINARY_DIR}/pictures")
+if(UNIX AND NOT APPLE)
+    find_package(X11 REQUIRED)
+    target_sources(drovane_editor_test_support PRIVATE tests/support/QuietXErrors.cpp)
+    target_link_libraries(drovane_editor_test_support PUBLIC X11::X11)
+endif()
+
 # Targets the sanitizer and fuzzing build folders build; tests join them with
 # add_dependencies and carry the ctest label "sanitized" or "fuzz".
 add_custom_target(sanitized_tests)
 add_custom_target(fuzz_tests)
 
-# drovane_add_test(<name> CODE <code libraries> SOURCES ... [SANITIZED]): a GoogleTest
+# drovane_add_test(<name> CODE <code libraries> SOURCES ... [SANITIZED]
+#                  [TEST_PROPERTIES <ctest properties>...]): a GoogleTest
 # program. A SANITIZED program runs with the unit tests and again in the sanitizer
 # stages: only a sanitizer build folder labels it "sanitized", the label the unit stage
 # skips. It goes without the allocation counter, whose operator new the sanitizers replace.
 function(drovane_add_test name)
-    cmake_parse_arguments(ARG "SANITIZED" "" "CODE;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "SANITIZED" "" "CODE;SOURCES;TEST_PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     drovane_link_code(${name} ${ARG_CODE} drovane_test_main)
     target_link_libraries(${name} PRIVATE drovane_juce GTest::gtest GTest::gmock)
@@ -34,11 +46,11 @@ function(drovane_add_test name)
         if(DROVANE_SANITIZER)
             set(labels LABELS sanitized)
         endif()
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${labels} TIMEOUT 600)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${labels} TIMEOUT 600 ${ARG_TEST_PROPERTIES})
         add_dependencies(sanitized_tests ${name})
     else()
         drovane_link_code(${name} drovane_allocation_counter)
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600 ${ARG_TEST_PROPERTIES})
     endif()
 endfunction()
 

@@ -24,4 +24,7 @@ set(DROVANE_SANITIZER "" CACHE STRING "Sanitizer for this build folder (thread, 
 if(DROVANE_SANITIZER)
     add_compile_options(-fsanitize=${DROVANE_SANITIZER} -fno-omit-frame-pointer -g)
     add_link_options(-fsanitize=${DROVANE_SANITIZER})
+    # JUCE's leak detector and assertions stay on here and print what they find, so a
+    # test can fail on "JUCE Assertion failure" (a leaked object is reported that way).
+    add_compile_definitions(JUCE_CHECK_MEMORY_LEAKS=1 JUCE_LOG_ASSERTIONS=1)
 endif()

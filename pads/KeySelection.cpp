@@ -3,11 +3,6 @@
 
 namespace
 {
-bool isOn (float rawValue)
-{
-    return rawValue >= 0.5f;
-}
-
 void setWithGesture (juce::RangedAudioParameter& parameter, float value)
 {
     parameter.beginChangeGesture();

@@ -56,6 +56,9 @@ LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file
     if (file.getFullPathName().isEmpty())
         return { nullptr, status::unassigned };
 
+    if (! PadStream::isStreamable (file))
+        return { nullptr, status::missing };
+
     std::unique_ptr<juce::AudioFormatReader> reader;
     try
     {

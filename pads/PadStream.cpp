@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 namespace
@@ -16,15 +17,6 @@ constexpr int idlePoll = 20;
 constexpr int reopenRetry = 100;
 constexpr int pollAfterFill = 1;
 constexpr int pollWithoutFill = 2;
-
-void interpolate (const juce::AudioBuffer<float>& source, int offset, float fraction, float* out) noexcept
-{
-    for (int channel = 0; channel < channels; ++channel)
-    {
-        const auto* samples = source.getReadPointer (channel, offset);
-        out[channel] = samples[0] + (samples[1] - samples[0]) * fraction;
-    }
-}
 
 // Damaged files must not reach the mix as NaN or as samples far beyond full scale.
 void sanitise (juce::AudioBuffer<float>& buffer, int count) noexcept
@@ -71,6 +63,12 @@ PadStream::~PadStream()
     stopThread (-1);
 }
 
+bool PadStream::isStreamable (const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
+}
+
 std::size_t PadStream::getBufferBytes() const noexcept
 {
     constexpr auto bytesPerFrame = (std::size_t) channels * sizeof (float);
@@ -79,16 +77,8 @@ std::size_t PadStream::getBufferBytes() const noexcept
 }
 
 //==============================================================================
-bool PadStream::readFrame (juce::int64 position, float fraction, float* out) noexcept
+bool PadStream::readFrameFromPages (juce::int64 position, float fraction, float* out) noexcept
 {
-    jassert (position >= 0 && position < length);
-
-    if (position < head.getNumSamples() - 1)
-    {
-        interpolate (head, (int) position, fraction, out);
-        return true;
-    }
-
     const auto wanted = position / pageFrames;
     const auto offset = (int) (position % pageFrames);
 
@@ -117,6 +107,31 @@ bool PadStream::readFrame (juce::int64 position, float fraction, float* out) noe
     }
 
     return false;
+}
+
+bool PadStream::waitForFrame (juce::int64 position, float fraction, float* out, int timeoutMs)
+{
+    if (readFrame (position, fraction, out))
+        return true;
+
+    // Tell the reader where we are and cut its poll short; then sleep until it has
+    // filled a page, which may or may not be the one we need.
+    wantedPosition.exchange (position);
+    notify();
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    for (;;)
+    {
+        const auto remaining = (int) (deadline - juce::Time::getMillisecondCounter());
+        if (remaining <= 0)
+            return false;
+
+        pageFilled.wait (remaining);
+
+        if (readFrame (position, fraction, out))
+            return true;
+    }
 }
 
 //==============================================================================
@@ -174,6 +189,9 @@ int PadStream::readAhead (juce::uint32& lastActivity)
 // A file that now has another length or rate is no longer the one whose head we hold.
 bool PadStream::reopen()
 {
+    if (! isStreamable (file))
+        return false;
+
     std::unique_ptr<juce::AudioFormatReader> reopened (formatManager.createReaderFor (file));
 
     if (reopened == nullptr
@@ -227,6 +245,7 @@ bool PadStream::fillPage (juce::int64 page, const WantedPages& keep)
     }
 
     chosen->index.exchange (page);
+    pageFilled.signal();
     return true;
 }
 

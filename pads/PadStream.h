@@ -38,7 +38,29 @@ public:
         leaves out untouched when that frame is not in memory. Never waits.
         position must lie in 0 .. length - 1 and fraction in [0, 1).
     */
-    bool readFrame (juce::int64 position, float fraction, float* out) noexcept;
+    bool readFrame (juce::int64 position, float fraction, float* out) noexcept
+    {
+        jassert (position >= 0 && position < length);
+
+        // Inline for the render's inner loop: most reads come from the head.
+        if (position < head.getNumSamples() - 1)
+        {
+            interpolate (head, (int) position, fraction, out);
+            return true;
+        }
+
+        return readFrameFromPages (position, fraction, out);
+    }
+
+    /** Rendering faster than real time only (a host's export): like readFrame, but a
+        frame that is not in memory is asked for at once and waited for, up to timeoutMs.
+        Returns false when it has not arrived by then. Never call it in real time.
+    */
+    bool waitForFrame (juce::int64 position, float fraction, float* out, int timeoutMs);
+
+    /** Whether a file may be opened for streaming at all: a regular file, or a link to
+        one. Opening a FIFO blocks until something writes to it, and a device may never end. */
+    static bool isStreamable (const juce::File& file);
 
     /** Bytes of sample memory held by the head and the pages. */
     std::size_t getBufferBytes() const noexcept;
@@ -62,6 +84,16 @@ private:
 
     using WantedPages = std::array<juce::int64, 3>;
 
+    static void interpolate (const juce::AudioBuffer<float>& source, int offset, float fraction, float* out) noexcept
+    {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto* samples = source.getReadPointer (channel, offset);
+            out[channel] = samples[0] + (samples[1] - samples[0]) * fraction;
+        }
+    }
+
+    bool readFrameFromPages (juce::int64 position, float fraction, float* out) noexcept;
     void run() override;
     int readAhead (juce::uint32& lastActivity);
     bool reopen();
@@ -72,6 +104,7 @@ private:
     juce::AudioBuffer<float> head;
     std::array<Page, numPages> pages;
     std::atomic<int> pinnedPage { -1 };
+    juce::WaitableEvent pageFilled;   // signalled by the reader after each page it fills
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioFormatManager formatManager;
 

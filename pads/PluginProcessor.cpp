@@ -1,5 +1,7 @@
-// DrovaneProcessor's construction, identity, block entry and programs; message and audio threads.
+// DrovaneProcessor's construction, identity and programs; message thread.
 #include "PluginProcessor.h"
+
+#include "PluginEditor.h"
 
 DrovaneProcessor::DrovaneProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -15,6 +17,9 @@ DrovaneProcessor::DrovaneProcessor()
     playParameter = parameters.getParameter ("play");
     playbackMode = parameters.getRawParameterValue ("playbackMode");
     volume = parameters.getRawParameterValue ("volume");
+    crossfadeSeconds = parameters.getRawParameterValue ("crossfade");
+    fadeSeconds = parameters.getRawParameterValue ("fade");
+    midiTrigger = parameters.getRawParameterValue ("midiTrigger");
 
     parameters.addParameterListener ("play", this);
     parameters.addParameterListener ("playbackMode", this);
@@ -55,7 +60,7 @@ bool DrovaneProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* DrovaneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DrovaneEditor (*this);
 }
 
 bool DrovaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -66,24 +71,8 @@ bool DrovaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 //==============================================================================
-// Takes the newest bank each block; nothing renders from it yet, so the output stays silent.
-void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    const juce::ScopedNoDenormals noDenormals;
-
-    acquireBank();
-
-    buffer.clear();
-    midi.clear();
-}
-
-//==============================================================================
 int DrovaneProcessor::getNumPrograms() { return 1; }
 int DrovaneProcessor::getCurrentProgram() { return 0; }
 void DrovaneProcessor::setCurrentProgram (int) {}
 const juce::String DrovaneProcessor::getProgramName (int) { return {}; }
 void DrovaneProcessor::changeProgramName (int, const juce::String&) {}
-
-//==============================================================================
-void DrovaneProcessor::getStateInformation (juce::MemoryBlock&) {}
-void DrovaneProcessor::setStateInformation (const void*, int) {}

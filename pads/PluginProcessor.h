@@ -84,6 +84,9 @@ public:
         stream that is still audible. Constant time, lock- and allocation-free. */
     void acquireBank();
 
+    /** Audio thread: selects a key and, once it has a stream, starts a crossfade to it. */
+    void beginTransition (int key);
+
     juce::AudioProcessorValueTreeState parameters;
 
     std::atomic<int> requestedKey { 0 };   // -1: no change waiting for the audio thread
@@ -103,13 +106,19 @@ private:
     std::array<float, numKeys> dropoutGain {};
     std::array<std::array<float, 2>, numKeys> heldFrame {};
     std::array<bool, numKeys> inDropout {};
-    int activeKey = -1;
+    int activeKey = -1;    // the key the current crossfade leads to
+    int targetKey = -1;    // the last key requested or triggered
     int crossfadeLength = 1;
     int crossfadeStep = 0;
     float masterRamp = 0.0f;
     float masterGain = 0.0f;
     float smoothedVolume = 0.8f;
     double sampleRate = 44100.0;
+
+    // The gains of one stretch of a block, sample by sample, before the keys are mixed.
+    static constexpr int stretchCapacity = 256;
+    std::array<float, stretchCapacity> stretchMasterGain {};
+    std::array<std::array<float, stretchCapacity>, numKeys> stretchKeyGain {};
 
     /** The bank the audio thread plays from; audio thread only. */
     Bank* currentBank = nullptr;
@@ -125,11 +134,28 @@ private:
     void releaseRetiredBanks();
     void resetKeyPlayback (int key);
 
+    // Steps of processBlock.
+    void followTransport();
+    void takeKeyRequest();
+    void handleMidiEvent (const juce::MidiMessageMetadata& event, bool midiTriggers);
+    bool advanceGains (int length, float targetVolume, float masterStep, float volumeStep) noexcept;
+    void advanceCrossfade() noexcept;
+    void mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int start, int length,
+                 bool keyGainsMove, bool mayWaitForDisk, float& peak) noexcept;
+    void publishLevels (const std::array<float, numKeys>& blockPeak, int numSamples);
+    void tellStream (int key, bool wanted) noexcept;
+    int crossfadeSamples() const noexcept;
+
+    static constexpr bool isOn (float rawValue) noexcept { return rawValue >= 0.5f; }
+
     std::atomic<juce::Thread::ThreadID> syncThreadId { nullptr };
     std::array<juce::RangedAudioParameter*, numKeys> padParameters {};
     juce::RangedAudioParameter* playParameter = nullptr;
     std::atomic<float>* playbackMode = nullptr;
     std::atomic<float>* volume = nullptr;
+    std::atomic<float>* crossfadeSeconds = nullptr;
+    std::atomic<float>* fadeSeconds = nullptr;
+    std::atomic<float>* midiTrigger = nullptr;
 
     //==============================================================================
     juce::AudioFormatManager formatManager;   // loader thread only
@@ -145,7 +171,7 @@ private:
     std::atomic<Bank*> bankInUse { nullptr };          // audio thread → loader
     std::atomic<Bank*> bankBeingAcquired { nullptr };  // audio thread → loader
 
-    friend struct ProcessorProbe;   // lets tests stand in for the render
+    friend struct ProcessorProbe;   // lets tests look into the render and the loader
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaneProcessor)
 };

@@ -32,12 +32,13 @@ stage() {
     fi
 }
 
+# Editor tests open windows, so every stage runs under a virtual display.
 run_ctest() {
     local folder=$1 label=$2
     if [ "$label" = "-" ]; then
         (cd "$folder" && xvfb-run -a ctest --output-on-failure -j "$jobs" -LE "sanitized|fuzz|host")
     else
-        (cd "$folder" && ctest --output-on-failure -j "$jobs" -L "$label")
+        (cd "$folder" && xvfb-run -a ctest --output-on-failure -j "$jobs" -L "$label")
     fi
 }
 

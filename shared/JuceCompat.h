@@ -16,6 +16,17 @@ inline juce::Font makeFont (const juce::String& typefaceName, float height, int 
    #endif
 }
 
+/** A font by family name, style name ("Light", "Demi Bold" …) and height. Where the
+    family is not installed the framework's fallback typeface draws the text. */
+inline juce::Font makeFont (const juce::String& typefaceName, const juce::String& typefaceStyle, float height)
+{
+   #if JUCE_MAJOR_VERSION >= 8
+    return juce::Font (juce::FontOptions (typefaceName, typefaceStyle, height));
+   #else
+    return juce::Font (typefaceName, typefaceStyle, height);
+   #endif
+}
+
 /** The framework's default font at the given height. */
 inline juce::Font makeFont (float height, int styleFlags = juce::Font::plain)
 {

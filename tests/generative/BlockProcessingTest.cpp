@@ -1,5 +1,4 @@
 #include "BlockProcessingFixture.h"
-#include "generative/ParameterIndex.h"
 #include "tests/support/SavedState.h"
 
 #include <algorithm>
@@ -25,27 +24,6 @@ int firstExpressionAtStart (const Messages& messages)
     return -1;
 }
 } // namespace
-
-TEST (ParameterIndex, NamesEachEntryOfTheIdTable)
-{
-    const std::pair<ParameterIndex, const char*> expected[] = {
-        { ParameterIndex::root, "root" },           { ParameterIndex::movementMin, "movementMin" },
-        { ParameterIndex::movementMax, "movementMax" }, { ParameterIndex::densityMin, "densityMin" },
-        { ParameterIndex::densityMax, "densityMax" }, { ParameterIndex::spaceMin, "spaceMin" },
-        { ParameterIndex::spaceMax, "spaceMax" },   { ParameterIndex::sync, "sync" },
-        { ParameterIndex::chordMovement, "chordMovement" }, { ParameterIndex::channel, "channel" },
-        { ParameterIndex::mode, "mode" },           { ParameterIndex::run, "run" },
-        { ParameterIndex::passThrough, "passThrough" }, { ParameterIndex::ccPassThrough, "ccPassThrough" },
-        { ParameterIndex::tonicFromMidi, "tonicFromMidi" }, { ParameterIndex::tonicChannel, "tonicChannel" },
-        { ParameterIndex::tonicOctave, "tonicOctave" }, { ParameterIndex::consumeTonic, "consumeTonic" },
-        { ParameterIndex::jumpBias, "jumpBias" },   { ParameterIndex::velocityMin, "velocityMin" },
-        { ParameterIndex::velocityMax, "velocityMax" }, { ParameterIndex::fadeIn, "fadeIn" },
-    };
-
-    ASSERT_EQ (std::size (expected), (size_t) DrovaneV2Processor::numIds);
-    for (const auto& [index, id] : expected)
-        EXPECT_STREQ (DrovaneV2Processor::ids[(size_t) index], id);
-}
 
 //==============================================================================
 using BlockProcessing = ProcessorFixture;

@@ -1,3 +1,4 @@
+#include "generative/ParameterIndex.h"
 #include "generative/PluginProcessor.h"
 #include "tests/support/PitchMasks.h"
 
@@ -156,4 +157,26 @@ TEST (GenerativeParameters, ModulatorIds)
     EXPECT_EQ (DrovaneV2Processor::lfoId (0, 0), "lfo1_enabled");
     EXPECT_EQ (DrovaneV2Processor::lfoId (1, 1), "lfo2_cc");
     EXPECT_EQ (DrovaneV2Processor::lfoId (3, 7), "lfo4_glideMax");
+}
+
+//==============================================================================
+TEST (ParameterIndex, NamesEachEntryOfTheIdTable)
+{
+    const std::pair<ParameterIndex, const char*> expected[] = {
+        { ParameterIndex::root, "root" },           { ParameterIndex::movementMin, "movementMin" },
+        { ParameterIndex::movementMax, "movementMax" }, { ParameterIndex::densityMin, "densityMin" },
+        { ParameterIndex::densityMax, "densityMax" }, { ParameterIndex::spaceMin, "spaceMin" },
+        { ParameterIndex::spaceMax, "spaceMax" },   { ParameterIndex::sync, "sync" },
+        { ParameterIndex::chordMovement, "chordMovement" }, { ParameterIndex::channel, "channel" },
+        { ParameterIndex::mode, "mode" },           { ParameterIndex::run, "run" },
+        { ParameterIndex::passThrough, "passThrough" }, { ParameterIndex::ccPassThrough, "ccPassThrough" },
+        { ParameterIndex::tonicFromMidi, "tonicFromMidi" }, { ParameterIndex::tonicChannel, "tonicChannel" },
+        { ParameterIndex::tonicOctave, "tonicOctave" }, { ParameterIndex::consumeTonic, "consumeTonic" },
+        { ParameterIndex::jumpBias, "jumpBias" },   { ParameterIndex::velocityMin, "velocityMin" },
+        { ParameterIndex::velocityMax, "velocityMax" }, { ParameterIndex::fadeIn, "fadeIn" },
+    };
+
+    ASSERT_EQ (std::size (expected), (size_t) DrovaneV2Processor::numIds);
+    for (const auto& [index, id] : expected)
+        EXPECT_STREQ (DrovaneV2Processor::ids[(size_t) index], id);
 }

@@ -1,4 +1,5 @@
 #include "ProcessorProbe.h"
+#include "StatusTexts.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TestAudioFiles.h"
 
@@ -6,18 +7,15 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using testsupport::AudioFileType;
 using testsupport::TestAudio;
 
+using namespace statustext;
+
 namespace
 {
-const juce::String loading = "Loading...";
-const juce::String ready = "Ready";
-const juce::String unassigned = "Unassigned";
-const juce::String missing = "Missing or unsupported file";
-const juce::String emptyOrBadRate = juce::String::fromUTF8 (u8"Empty file or unsupported sample rate (8–384 kHz)");
-const juce::String diskFailed = "Disk read failed: check the audio file/drive";
-const juce::String undecodable = "Could not decode opening audio";
 
 TestAudio shortAudio (AudioFileType type = AudioFileType::wav, double rate = 48000.0, juce::int64 frames = 4800)
 {
@@ -137,6 +135,7 @@ TEST_F (PadLoader, EveryInputEndsInItsStatusWithOnlyItsOwnKeyTouched)
         { "missing file", [&] { return folder.path ("nowhere.wav"); }, missing },
         { "zero bytes", [&] { auto f = folder.path ("zero.wav"); f.create(); return f; }, missing },
         { "garbage", garbage, missing },
+        { "fifo", [&] { auto f = folder.path ("pipe.wav"); ::mkfifo (f.getFullPathName().toRawUTF8(), 0600); return f; }, missing },
         { "no frames", [&] { return write ("none.wav", shortAudio (AudioFileType::wav, 48000.0, 0)); }, emptyOrBadRate },
         { "4 kHz", [&] { return write ("4k.wav", shortAudio (AudioFileType::wav, 4000.0)); }, emptyOrBadRate },
         { "400 kHz", [&] { return write ("400k.wav", shortAudio (AudioFileType::wav, 400000.0)); }, emptyOrBadRate },

@@ -44,3 +44,22 @@ TEST (PadStreamChurn, AudioThreadNeverSeesAPageBeingRefilled)
 
     EXPECT_GT (delivered, 10000u);
 }
+
+TEST (PadStreamChurn, AnExportWaitsForEveryFrame)
+{
+    // As a render faster than real time reads: nothing announced ahead, every page
+    // asked for only when a frame of it is missing, and waited for.
+    constexpr juce::int64 frames = 24 * PadStream::pageFrames + 5;
+    const testsupport::TemporaryAudioFolder folder;
+    PadStream stream (folder.path ("synthetic"), std::make_unique<testsupport::SyntheticReader> (frames));
+
+    for (auto position = PadStream::maxHeadFrames - 3; position < frames - 1; position += 997)
+    {
+        std::array<float, 2> frame {};
+        ASSERT_TRUE (stream.waitForFrame (position, 0.5f, frame.data(), 1000)) << "at " << position;
+
+        const auto expected = testsupport::identifyingFrameBetween (position, position + 1, 0.5f);
+        ASSERT_NEAR (frame[0], expected[0], 1.0e-6f) << "at " << position;
+        ASSERT_NEAR (frame[1], expected[1], 1.0e-6f) << "at " << position;
+    }
+}

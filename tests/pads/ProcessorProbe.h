@@ -50,6 +50,24 @@ struct ProcessorProbe
     /** One pass of the held loader: pending loads, failure statuses, freeing. */
     void runLoaderPass() { processor.runLoaderPass(); }
 
+    /** Everything a restored state sets, one line per item: the selected and requested
+        key, the play state, every parameter and the twelve paths. */
+    juce::StringArray restoredState() const
+    {
+        juce::StringArray lines { "selected " + juce::String (processor.selectedKey.load()),
+                                  "requested " + juce::String (processor.requestedKey.load()),
+                                  "playing " + juce::String ((int) processor.playing.load()) };
+
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                lines.add (ranged->getParameterID() + " " + juce::String (ranged->getValue(), 7));
+
+        for (const auto& file : processor.padFiles)   // read on the thread that writes them
+            lines.add ("file " + file.getFullPathName());
+
+        return lines;
+    }
+
     DrovaneProcessor& processor;
 
     int& activeKey = processor.activeKey;
@@ -60,8 +78,10 @@ struct ProcessorProbe
     DrovaneProcessor::Bank*& currentBank = processor.currentBank;
     std::array<float, DrovaneProcessor::numKeys>& dropoutGain = processor.dropoutGain;
     std::array<float, DrovaneProcessor::numKeys>& fadeStartGain = processor.fadeStartGain;
+    std::array<bool, DrovaneProcessor::numKeys>& inDropout = processor.inDropout;
     juce::AudioFormatManager& formatManager = processor.formatManager;   // only while the loader is held
     float& masterGain = processor.masterGain;
+    float& masterRamp = processor.masterRamp;
     std::array<float, DrovaneProcessor::numKeys>& padGain = processor.padGain;
     std::array<double, DrovaneProcessor::numKeys>& readPosition = processor.readPosition;
     double& sampleRate = processor.sampleRate;

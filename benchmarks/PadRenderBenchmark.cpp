@@ -1,0 +1,180 @@
+#include "tests/pads/ProcessorProbe.h"
+#include "tests/support/ParameterHelpers.h"
+#include "tests/support/TestAudioFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+// Cost of Velloran's render at 48 kHz stereo from 44.1 kHz files, beside a baseline
+// that does the same interpolation, wrap and mix from a buffer held in memory. The
+// files fit in a stream's resident head, so both read from memory and the difference
+// is the render's own work: gains, fades, dropout bookkeeping, meters.
+// The "realtime" counter is seconds of audio rendered per second.
+namespace
+{
+constexpr double hostRate = 48000.0;
+constexpr double fileRate = 44100.0;
+constexpr int blockSize = 512;
+constexpr juce::int64 fileFrames = 110250;   // 2.5 s
+constexpr float keyScale = 3.4641016f;
+
+testsupport::TestAudio padFile (int key)
+{
+    testsupport::TestAudio audio;
+    audio.sampleRate = fileRate;
+    audio.frames = fileFrames;
+    audio.sample = [key] (int channel, juce::int64 frame)
+    {
+        const auto hz = 110.0 * std::pow (2.0, key / 12.0) * (channel == 0 ? 1.0 : 1.01);
+        return (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * hz * (double) frame / fileRate));
+    };
+    return audio;
+}
+
+const juce::File& benchmarkFile (int key)
+{
+    static const testsupport::TemporaryAudioFolder folder;
+    static std::array<juce::File, DrovaneProcessor::numKeys> files;
+
+    if (files[(size_t) key] == juce::File())
+        files[(size_t) key] = folder.write ("pad" + juce::String (key) + ".wav", padFile (key));
+
+    return files[(size_t) key];
+}
+
+void countRealtime (benchmark::State& state)
+{
+    const auto seconds = (double) state.iterations() * blockSize / hostRate;
+    state.counters["realtime"] = benchmark::Counter (seconds, benchmark::Counter::kIsRate);
+}
+
+/** A processor with the given keys loaded, playing key 0 with the master fully open. */
+struct PlayingProcessor
+{
+    explicit PlayingProcessor (int keys)
+    {
+        processor.prepareToPlay (hostRate, blockSize);
+        for (int key = 0; key < keys; ++key)
+            probe.load (key, benchmarkFile (key));
+
+        testsupport::setPlain (processor.parameters, "volume", 1.0f);
+        testsupport::setPlain (processor.parameters, "fade", 0.1f);
+        testsupport::setPlain (processor.parameters, "crossfade", 0.5f);
+        processor.setPlaying (true);
+
+        for (int done = 0; done < (int) hostRate; done += blockSize)
+            process();
+    }
+
+    void process()
+    {
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    DrovaneProcessor processor;
+    ProcessorProbe probe { processor };
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::MidiBuffer midi;
+};
+
+void renderOneKey (benchmark::State& state)
+{
+    PlayingProcessor playing (1);
+
+    for (auto _ : state)
+        playing.process();
+
+    countRealtime (state);
+}
+
+// Crossfades of 15 s back and forth between two keys: both sound, with a sine and a
+// cosine per sample.
+void renderTwoKeysCrossfading (benchmark::State& state)
+{
+    PlayingProcessor playing (2);
+    testsupport::setPlain (playing.processor.parameters, "crossfade", 15.0f);
+    auto key = 1;
+    playing.processor.requestKey (key);
+
+    for (auto _ : state)
+    {
+        playing.process();
+
+        if (playing.probe.crossfadeStep == playing.probe.crossfadeLength)
+            playing.processor.requestKey (key = 1 - key);
+    }
+
+    countRealtime (state);
+}
+
+// All twelve keys held audible at once, the most the render ever reads per sample.
+void renderTwelveKeys (benchmark::State& state)
+{
+    PlayingProcessor playing (DrovaneProcessor::numKeys);
+    playing.probe.padGain.fill (0.5f);
+
+    for (auto _ : state)
+        playing.process();
+
+    countRealtime (state);
+}
+
+// The baseline: the same file content fully resident, interpolated, wrapped and mixed.
+void inMemoryBaseline (benchmark::State& state)
+{
+    const auto keys = (int) state.range (0);
+    std::vector<juce::AudioBuffer<float>> files;
+
+    for (int key = 0; key < keys; ++key)
+    {
+        const auto audio = padFile (key);
+        auto& file = files.emplace_back (2, (int) fileFrames + 1);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int frame = 0; frame <= (int) fileFrames; ++frame)
+                file.setSample (channel, frame, audio.sample (channel, frame % fileFrames));
+    }
+
+    std::vector<double> position ((size_t) keys, 0.0);
+    juce::AudioBuffer<float> output (2, blockSize);
+    const auto step = fileRate / hostRate;
+    const auto length = (double) fileFrames;
+    const auto gain = 1.0f / (float) keys;
+
+    for (auto _ : state)
+    {
+        output.clear();
+
+        for (int n = 0; n < blockSize; ++n)
+        {
+            for (size_t key = 0; key < (size_t) keys; ++key)
+            {
+                auto& p = position[key];
+                const auto frame = (int) p;
+                const auto fraction = (float) (p - frame);
+
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    const auto* s = files[key].getReadPointer (channel, frame);
+                    output.addSample (channel, n, (s[0] + (s[1] - s[0]) * fraction) * gain / keyScale);
+                }
+
+                p += step;
+                if (p >= length)
+                    p = p < 2.0 * length ? p - length : std::fmod (p, length);
+            }
+        }
+
+        benchmark::DoNotOptimize (output.getReadPointer (0));
+    }
+
+    countRealtime (state);
+}
+} // namespace
+
+BENCHMARK (renderOneKey);
+BENCHMARK (renderTwoKeysCrossfading);
+BENCHMARK (renderTwelveKeys);
+BENCHMARK (inMemoryBaseline)->Arg (1)->Arg (2)->Arg (12);

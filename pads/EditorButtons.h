@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** One key of Velloran's editor. The editor's timer sets what it shows: the key's
+    level as a fill rising over a 60 dB scale, whether a file is assigned and whether
+    the key is selected. */
+class PadButton : public juce::TextButton
+{
+public:
+    explicit PadButton (const juce::String& keyName);
+    ~PadButton() override;
+
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    float level = 0.0f;      // linear, 0..1
+    bool selected = false;
+    bool assigned = false;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadButton)
+};
+
+/** The wide button that assigns an audio file to the selected key; shows its file name. */
+class FileButton : public juce::TextButton
+{
+public:
+    FileButton();
+    ~FileButton() override;
+
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileButton)
+};

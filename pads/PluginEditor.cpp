@@ -1,0 +1,219 @@
+// DrovaneEditor: layout, controls and refresh of Velloran's window; message thread.
+#include "PluginEditor.h"
+
+#include "EditorColours.h"
+#include "shared/JuceCompat.h"
+#include "shared/PluginHeader.h"
+
+namespace
+{
+using namespace editorColours;
+
+const juce::Colour sliderBackground { 0xff2b3b43 };
+const juce::Colour sliderText { 0xffd5e3e8 };
+
+const juce::String assignText { "Assign audio" };
+
+/** Opens the system's file dialog and hands on what it returns. */
+void launchSystemDialog (juce::FileChooser& chooser, std::function<void (const juce::File&)> done)
+{
+    chooser.launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                         [done = std::move (done)] (const juce::FileChooser& closed) { done (closed.getResult()); });
+}
+} // namespace
+
+DrovaneEditor::DrovaneEditor (DrovaneProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      showFileDialog (launchSystemDialog),
+      processor (p),
+      playbackMode (*p.parameters.getRawParameterValue ("playbackMode"))
+{
+    for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
+    {
+        auto& pad = pads[(size_t) key];
+        pad = std::make_unique<PadButton> (drovane::keyNames[(size_t) key]);
+        pad->setComponentID (DrovaneProcessor::getPadParameterID (key));
+        addAndMakeVisible (*pad);
+
+        pad->onClick = [this, key]
+        {
+            shownKey = key;
+            processor.requestKey (key);
+            timerCallback();
+        };
+    }
+
+    fileButton.setButtonText (assignText);
+    fileButton.setComponentID ("assignAudio");
+    midiToggle.setButtonText ("Trigger via MIDI note");
+    midiToggle.setComponentID ("midiTrigger");
+    midiToggle.setTooltip ("Select pads with MIDI notes from any octave. Note-offs leave the pad selected.");
+    modeBox.setComponentID ("playbackMode");
+    modeBox.addItemList ({ "Manual", "Transport" }, 1);
+    playbackLabel.setText ("Playback", juce::dontSendNotification);
+    playbackLabel.setColour (juce::Label::textColourId, labelText);
+    addAndMakeVisible (midiToggle);
+    addAndMakeVisible (modeBox);
+    addAndMakeVisible (playbackLabel);
+
+    midiAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (p.parameters, "midiTrigger", midiToggle);
+    modeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (p.parameters, "playbackMode", modeBox);
+
+    // The play button follows a change of mode at once, not at the next tick.
+    modeBox.onChange = [this] { timerCallback(); };
+
+    addAndMakeVisible (fileButton);
+    addAndMakeVisible (playbackButton);
+
+    auto attachment = sliderAttachments.begin();
+
+    for (auto& row : sliderRows())
+    {
+        addAndMakeVisible (row.slider);
+        addAndMakeVisible (row.label);
+        row.label.setText (row.text, juce::dontSendNotification);
+        row.label.setFont (drovane::makeFont (13.0f));
+        row.label.setColour (juce::Label::textColourId, labelText);
+
+        row.slider.setComponentID (row.parameterID);
+        row.slider.setSliderStyle (juce::Slider::LinearHorizontal);
+        row.slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 76, 26);
+        row.slider.setColour (juce::Slider::thumbColourId, accent);
+        row.slider.setColour (juce::Slider::trackColourId, accent.darker (0.35f));
+        row.slider.setColour (juce::Slider::backgroundColourId, sliderBackground);
+        row.slider.setColour (juce::Slider::textBoxTextColourId, sliderText);
+        row.slider.setColour (juce::Slider::textBoxBackgroundColourId, surface);
+        row.slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+        row.slider.setTextValueSuffix (row.suffix);
+
+        *attachment++ = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (p.parameters, row.parameterID, row.slider);
+    }
+
+    fileButton.onClick = [this] { chooseFile(); };
+
+    // The button has toggled itself already; its new state is the wish.
+    playbackButton.onClick = [this]
+    {
+        processor.setPlaying (playbackButton.getToggleState());
+        timerCallback();
+    };
+
+    setOpaque (true);
+    setSize (800, 410);
+    startTimerHz (30);
+    timerCallback();
+}
+
+DrovaneEditor::~DrovaneEditor() = default;
+
+std::array<DrovaneEditor::SliderRow, 3> DrovaneEditor::sliderRows()
+{
+    return { { { crossfadeSlider, crossfadeLabel, "crossfade", "Crossfade", " s" },
+               { fadeSlider,      fadeLabel,      "fade",      "Fade",      " s" },
+               { volumeSlider,    volumeLabel,    "volume",    "Volume",    "" } } };
+}
+
+void DrovaneEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (pluginBackground);
+    drawPluginTitle (g, processor.getName(), getWidth());
+
+    const auto separatorY = (float) (fileButton.getBottom() + 18);
+    g.setColour (rule);
+    g.drawLine (24.0f, separatorY, (float) getWidth() - 24.0f, separatorY, 1.0f);
+}
+
+void DrovaneEditor::resized()
+{
+    playbackButton.setBounds (getWidth() - 64, 17, 40, 40);
+
+    auto area = getLocalBounds().reduced (24);
+    area.removeFromTop (50);   // the header
+
+    const auto padRow = area.removeFromTop (60);
+
+    for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
+    {
+        const auto left = padRow.getX() + padRow.getWidth() * key / DrovaneProcessor::numKeys;
+        const auto right = padRow.getX() + padRow.getWidth() * (key + 1) / DrovaneProcessor::numKeys;
+        pads[(size_t) key]->setBounds (juce::Rectangle<int> (left, padRow.getY(), right - left, padRow.getHeight()).reduced (3, 0));
+    }
+
+    area.removeFromTop (18);
+    fileButton.setBounds (area.removeFromTop (60));
+
+    area.removeFromTop (26);
+    auto playbackRow = area.removeFromTop (36);
+    playbackLabel.setBounds (playbackRow.removeFromLeft (94));
+    modeBox.setBounds (playbackRow.removeFromLeft (140).reduced (0, 4));
+    playbackRow.removeFromLeft (24);
+    midiToggle.setBounds (playbackRow);
+
+    const auto rowHeight = juce::jmin (area.getHeight() / 3, 36);
+
+    for (auto& row : sliderRows())
+    {
+        auto bounds = area.removeFromTop (rowHeight);
+        row.label.setBounds (bounds.removeFromLeft (94));
+        row.slider.setBounds (bounds);
+    }
+}
+
+void DrovaneEditor::timerCallback()
+{
+    shownKey = processor.selectedKey.load();
+
+    const auto name = processor.getFileName (shownKey);
+    fileButton.setButtonText (name.isEmpty() ? assignText : name);
+
+    auto tooltip = name.isNotEmpty() ? name + juce::String::fromUTF8 (" \xe2\x80\x94 click to replace audio")
+                                     : "Choose audio for " + juce::String (drovane::keyNames[(size_t) shownKey]);
+    const auto status = processor.getLoadStatus (shownKey);
+
+    if (status.isNotEmpty() && status != "Ready" && status != "Unassigned")
+        tooltip << "\n" << status;
+
+    fileButton.setTooltip (tooltip);
+
+    const auto transport = playbackMode.load() >= 0.5f;
+    const auto isPlaying = processor.playing.load();
+    playbackButton.update (! transport, isPlaying, isPlaying);
+    playbackButton.setTooltip (transport ? "Controlled by host transport"
+                               : isPlaying ? "Fade out and stop"
+                                           : "Fade in and play");
+
+    for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
+    {
+        auto& pad = *pads[(size_t) key];
+        pad.assigned = processor.getFileName (key).isNotEmpty();
+        pad.level = juce::jlimit (0.0f, 1.0f, processor.padLevel[(size_t) key].load());
+        pad.selected = key == shownKey;
+        pad.repaint();
+    }
+}
+
+void DrovaneEditor::chooseFile()
+{
+    chooser = std::make_unique<juce::FileChooser> ("Choose pad audio", juce::File(), "*.mp3;*.wav;*.aiff;*.aif;*.flac",
+                                                   true, false, nullptr);
+
+    // The file goes to the key shown now, whatever is selected when the dialog closes;
+    // and the editor may be gone by then.
+    const auto key = shownKey;
+    fileButton.setEnabled (false);
+
+    showFileDialog (*chooser, [editor = juce::Component::SafePointer<DrovaneEditor> (this), key] (const juce::File& result)
+    {
+        if (editor != nullptr)
+            editor->fileChosen (key, result);
+    });
+}
+
+void DrovaneEditor::fileChosen (int key, const juce::File& result)
+{
+    if (result.existsAsFile())
+        processor.loadFile (key, result);
+
+    fileButton.setEnabled (true);
+    timerCallback();
+}

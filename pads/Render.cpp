@@ -1,0 +1,332 @@
+// DrovaneProcessor's render: transport, key changes, MIDI, master fade, crossfade and mix; audio thread.
+#include "PluginProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double volumeSlewSeconds = 0.02;    // a full 0 → 1 change of "volume" takes 20 ms
+constexpr float quarterTurn = 1.5707964f;     // π/2: the crossfade angle at its end
+constexpr float keyScale = 3.4641016f;        // √12: twelve keys at full gain cannot clip
+constexpr float dropoutStep = 1.0f / 128.0f;  // hold-and-fade over 128 samples
+constexpr double meterReleaseSeconds = 0.1;
+constexpr int allSoundOff = 120;
+
+// Exporting faster than real time, a missing frame is waited for this long before the
+// hold-and-fade covers it; an export must not carry gaps just because it outran the disk.
+constexpr int offlineDiskWaitMs = 1000;
+
+float moveTowards (float value, float target, float maxStep) noexcept
+{
+    return value < target ? juce::jmin (value + maxStep, target)
+                          : juce::jmax (value - maxStep, target);
+}
+
+// The same as fmod (position, length) for every position, without its cost on the
+// common path: position is below length plus one step, and x - length is exact there.
+double wrap (double position, double length) noexcept
+{
+    if (position < length)
+        return position;
+
+    return position < 2.0 * length ? position - length : std::fmod (position, length);
+}
+} // namespace
+
+void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    followTransport();
+    const auto midiTriggers = isOn (midiTrigger->load());
+    acquireBank();
+    takeKeyRequest();
+
+    buffer.clear();
+
+    const auto numSamples = buffer.getNumSamples();
+    std::array<float, numKeys> blockPeak {};
+
+    // Wake the streams that are about to sound, before the first frame is read.
+    const auto sounding = playing.load() || masterGain > 0.0f;
+    for (int key = 0; key < numKeys; ++key)
+        tellStream (key, sounding && (padGain[(size_t) key] > 0.0f || key == activeKey));
+
+    const auto targetVolume = volume->load();
+    const auto masterStep = (float) (1.0 / juce::jmax ((double) fadeSeconds->load() * sampleRate, 1.0));
+    const auto volumeStep = (float) (1.0 / juce::jmax (volumeSlewSeconds * sampleRate, 1.0));
+    const auto mayWaitForDisk = isNonRealtime();
+
+    auto event = midi.cbegin();
+    const auto lastEvent = midi.cend();
+
+    // The block goes in stretches that end where a MIDI event is due. Within one, the
+    // gains are worked out sample by sample first, then each key is mixed over the whole
+    // stretch in key order, which adds to every output sample in the same order as
+    // mixing sample by sample would.
+    for (int start = 0; start < numSamples;)
+    {
+        for (; event != lastEvent && (*event).samplePosition <= start; ++event)
+            handleMidiEvent (*event, midiTriggers);
+
+        auto end = juce::jmin (numSamples, start + stretchCapacity);
+        if (event != lastEvent)
+            end = juce::jmin (end, (*event).samplePosition);
+
+        const auto length = end - start;
+        const auto keyGainsMove = advanceGains (length, targetVolume, masterStep, volumeStep);
+
+        for (int key = 0; key < numKeys; ++key)
+            if (auto* stream = currentBank->streams[(size_t) key].get())
+                mixKey (key, *stream, buffer, start, length, keyGainsMove, mayWaitForDisk, blockPeak[(size_t) key]);
+
+        start = end;
+    }
+
+    publishLevels (blockPeak, numSamples);
+
+    // Velloran makes sound only: nothing is passed through and nothing generated.
+    midi.clear();
+}
+
+void DrovaneProcessor::beginTransition (int key)
+{
+    if (! isKey (key))
+        return;
+
+    const auto slot = (size_t) key;
+    targetKey = key;
+    selectedKey.exchange (key);
+
+    // A key without a file can be selected; the previous key sounds on until it has one.
+    auto* stream = currentBank != nullptr ? currentBank->streams[slot].get() : nullptr;
+    if (stream == nullptr || key == activeKey)
+        return;
+
+    // A key still fading out resumes where it is; a silent one starts from the top.
+    if (padGain[slot] <= 0.0f)
+    {
+        readPosition[slot] = 0.0;
+        dropoutGain[slot] = 1.0f;
+        inDropout[slot] = false;
+        heldFrame[slot] = { 0.0f, 0.0f };
+    }
+
+    stream->wantedPosition.exchange ((juce::int64) readPosition[slot]);
+
+    activeKey = key;
+    fadeStartGain = padGain;
+    crossfadeStep = 0;
+    crossfadeLength = crossfadeSamples();
+}
+
+//==============================================================================
+void DrovaneProcessor::followTransport()
+{
+    if (! isOn (playbackMode->load()))
+        return;
+
+    const auto* host = getPlayHead();
+    const auto position = host != nullptr ? host->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    playing.store (position.hasValue() && position->getIsPlaying());
+}
+
+void DrovaneProcessor::takeKeyRequest()
+{
+    // Re-taking the last target each block starts its crossfade as soon as its file arrives.
+    if (const auto request = requestedKey.exchange (-1); request >= 0)
+        beginTransition (request);
+    else if (isKey (targetKey))
+        beginTransition (targetKey);
+}
+
+void DrovaneProcessor::handleMidiEvent (const juce::MidiMessageMetadata& event, bool midiTriggers)
+{
+    if (event.numBytes != 3)
+        return;
+
+    const auto type = event.data[0] & 0xf0;
+
+    // Note-offs and zero-velocity note-ons leave the key selected.
+    if (type == 0x90 && event.data[2] != 0)
+    {
+        if (midiTriggers)
+            beginTransition (event.data[1] % numKeys);
+    }
+    else if (type == 0xb0 && event.data[1] == allSoundOff)
+    {
+        masterGain = 0.0f;
+        masterRamp = 0.0f;
+        playing.store (false);
+    }
+}
+
+// Equal power: the keys that were sounding fall with a cosine from where they were,
+// the active key rises with a sine from where it was.
+void DrovaneProcessor::advanceCrossfade() noexcept
+{
+    if (activeKey < 0 || crossfadeStep >= crossfadeLength)
+        return;
+
+    ++crossfadeStep;
+
+    auto rising = 1.0f;
+    auto falling = 0.0f;
+
+    if (crossfadeStep < crossfadeLength)
+    {
+        const auto t = (float) crossfadeStep / (float) crossfadeLength;
+        const auto angle = (3.0f - 2.0f * t) * t * t * quarterTurn;
+        rising = std::sin (angle);
+        falling = std::cos (angle);
+    }
+
+    for (size_t key = 0; key < (size_t) numKeys; ++key)
+    {
+        const auto gain = fadeStartGain[key] * falling;
+        padGain[key] = (int) key == activeKey ? std::sqrt (gain * gain + rising * rising) : gain;
+    }
+}
+
+// The master fade, the volume slew and the crossfade, one sample at a time over a
+// stretch; returns whether the keys' gains move in it (a crossfade is running).
+bool DrovaneProcessor::advanceGains (int length, float targetVolume, float masterStep, float volumeStep) noexcept
+{
+    const auto keyGainsMove = activeKey >= 0 && crossfadeStep < crossfadeLength;
+
+    // Within a block only MIDI changes the play state at a given sample, and a stretch ends
+    // before every MIDI event; a change from another thread is seen at the next stretch.
+    const auto rampTarget = playing.load() ? 1.0f : 0.0f;
+
+    if (! keyGainsMove && masterRamp == rampTarget && smoothedVolume == targetVolume)
+    {
+        masterGain = (3.0f - 2.0f * masterRamp) * masterRamp * masterRamp * smoothedVolume;
+        std::fill (stretchMasterGain.begin(), stretchMasterGain.begin() + length, masterGain);
+        return false;
+    }
+
+    auto ramp = masterRamp;
+    auto slewedVolume = smoothedVolume;
+    auto gain = masterGain;
+
+    for (int i = 0; i < length; ++i)
+    {
+        ramp = moveTowards (ramp, rampTarget, masterStep);
+        slewedVolume = moveTowards (slewedVolume, targetVolume, volumeStep);
+        gain = (3.0f - 2.0f * ramp) * ramp * ramp * slewedVolume;
+        stretchMasterGain[(size_t) i] = gain;
+
+        // The crossfade runs on through silence, so it always takes its full length.
+        if (keyGainsMove)
+        {
+            advanceCrossfade();
+            for (size_t key = 0; key < (size_t) numKeys; ++key)
+                stretchKeyGain[key][(size_t) i] = padGain[key];
+        }
+    }
+
+    masterRamp = ramp;
+    smoothedVolume = slewedVolume;
+    masterGain = gain;
+    return keyGainsMove;
+}
+
+// Adds one key to the output over a stretch: each sample at which both the master and
+// the key are open reads one interpolated frame and moves the key's position on.
+void DrovaneProcessor::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int start, int length,
+                               bool keyGainsMove, bool mayWaitForDisk, float& peak) noexcept
+{
+    const auto slot = (size_t) key;
+    const auto* keyGains = keyGainsMove ? stretchKeyGain[slot].data() : nullptr;
+    const auto steadyGain = padGain[slot];
+
+    if (keyGains == nullptr && steadyGain <= 0.0f)
+        return;
+
+    // A mono output takes the left channel; every further channel the right one.
+    auto* const* output = buffer.getArrayOfWritePointers();
+    const auto numChannels = buffer.getNumChannels();
+
+    const auto increment = stream.sampleRate / sampleRate;
+    const auto fileLength = (double) stream.length;
+    auto position = readPosition[slot];
+    auto dropout = dropoutGain[slot];
+    auto missing = inDropout[slot];
+    auto keyPeak = peak;
+
+    // A stream writes only a frame it delivers, so the held frame is simply the last one written.
+    auto* frame = heldFrame[slot].data();
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto master = stretchMasterGain[(size_t) i];
+        const auto gain = keyGains != nullptr ? keyGains[i] : steadyGain;
+
+        if (master <= 0.0f || gain <= 0.0f)
+            continue;
+
+        const auto frameIndex = (juce::int64) position;
+        const auto fraction = (float) (position - (double) frameIndex);
+        const auto delivered = stream.readFrame (frameIndex, fraction, frame)
+                            || (mayWaitForDisk && ! missing
+                                && stream.waitForFrame (frameIndex, fraction, frame, offlineDiskWaitMs));
+
+        missing = ! delivered;
+        dropout = delivered ? juce::jmin (dropout + dropoutStep, 1.0f) : juce::jmax (dropout - dropoutStep, 0.0f);
+
+        const auto left = frame[0] * gain * master * dropout / keyScale;
+        const auto right = frame[1] * gain * master * dropout / keyScale;
+
+        if (numChannels > 0)
+        {
+            output[0][start + i] += left;
+            keyPeak = juce::jmax (keyPeak, std::abs (left));
+        }
+
+        for (int channel = 1; channel < numChannels; ++channel)
+        {
+            output[channel][start + i] += right;
+            keyPeak = juce::jmax (keyPeak, std::abs (right));
+        }
+
+        // A missing frame holds the position, so nothing is skipped once the disk catches up.
+        if (delivered)
+            position = wrap (position + increment, fileLength);
+        else
+            stream.wantedPosition.exchange (frameIndex);
+    }
+
+    readPosition[slot] = position;
+    dropoutGain[slot] = dropout;
+    inDropout[slot] = missing;
+    peak = keyPeak;
+}
+
+void DrovaneProcessor::publishLevels (const std::array<float, numKeys>& blockPeak, int numSamples)
+{
+    const auto decay = (float) std::exp (-(double) numSamples / (sampleRate * meterReleaseSeconds));
+
+    for (int key = 0; key < numKeys; ++key)
+    {
+        const auto slot = (size_t) key;
+        const auto audible = masterGain > 0.0f && padGain[slot] > 0.0f;
+
+        padLevel[slot].store (audible ? juce::jmax (padLevel[slot].load() * decay, blockPeak[slot]) : 0.0f);
+        tellStream (key, audible);
+    }
+}
+
+// Tells a key's stream where it is read, or that it may go idle.
+void DrovaneProcessor::tellStream (int key, bool wanted) noexcept
+{
+    if (auto* stream = currentBank != nullptr ? currentBank->streams[(size_t) key].get() : nullptr)
+        stream->wantedPosition.exchange (wanted ? (juce::int64) readPosition[(size_t) key] : -1);
+}
+
+int DrovaneProcessor::crossfadeSamples() const noexcept
+{
+    const auto samples = (double) crossfadeSeconds->load() * sampleRate;
+    return samples < 2.0 ? 1 : (int) juce::jmin (samples, (double) std::numeric_limits<int>::max());
+}

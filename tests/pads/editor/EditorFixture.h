@@ -1,0 +1,76 @@
+#pragma once
+
+#include "pads/PluginEditor.h"
+#include "shared/PluginHeader.h"
+#include "tests/pads/ProcessorProbe.h"
+#include "tests/support/HeadlessEditor.h"
+#include "tests/support/TestAudioFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+// A processor with its editor open in a window, as a host shows it, and ways to
+// reach the editor's controls by their component IDs.
+class EditorTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { testsupport::ignoreXErrors(); }
+
+    EditorTest()
+    {
+        // On screen as in a host, so the editor paints and buttons release their flash.
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    ~EditorTest() override { closeEditor(); }
+
+    void closeEditor()
+    {
+        if (editor != nullptr)
+        {
+            processor.editorBeingDeleted (editor.get());
+            editor.reset();
+        }
+    }
+
+    template <typename ComponentType>
+    ComponentType& child (const juce::String& componentID) const
+    {
+        auto* found = dynamic_cast<ComponentType*> (editor->findChildWithID (componentID));
+
+        if (found == nullptr)
+            throw std::runtime_error ("no control " + componentID.toStdString());
+
+        return *found;
+    }
+
+    /** A click as the user makes it: through the button and the messages it posts, and
+        past the moment the button flashes pressed (JUCE shows it down for 100 ms and
+        releases it at the next paint). */
+    void click (const juce::String& componentID) const
+    {
+        child<juce::Button> (componentID).triggerClick();
+        testsupport::runMessageLoop (130);
+    }
+
+    /** Assigns a short WAV to a key and waits for the loader. */
+    juce::String assign (int key, const juce::String& fileName)
+    {
+        return probe.load (key, audioFolder.write (fileName, {}));
+    }
+
+    /** Assigns a file that is no audio at all and waits for the loader to refuse it. */
+    juce::String assignBroken (int key, const juce::String& fileName)
+    {
+        const auto file = audioFolder.path (fileName);
+        file.replaceWithText ("not audio");
+        return probe.load (key, file);
+    }
+
+    DrovaneProcessor processor;
+    ProcessorProbe probe { processor };
+    testsupport::TemporaryAudioFolder audioFolder;
+    std::unique_ptr<DrovaneEditor> editor { dynamic_cast<DrovaneEditor*> (processor.createEditorIfNeeded()) };
+};

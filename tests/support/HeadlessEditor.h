@@ -1,0 +1,38 @@
+#pragma once
+
+#include <gmock/gmock.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <ostream>
+
+// What editor tests share: windows under a virtual display, components painted
+// into images, pictures kept in the build folder and pixel comparisons.
+namespace testsupport
+{
+/** Lets real windows open under Xvfb with no window manager. JUCE installs no X error
+    handler inside a plug-in, and Xlib's default one ends the process on harmless
+    errors such as a BadAtom from window properties. Safe to call more than once. */
+void ignoreXErrors();
+
+/** Paints a component and its children into an image of its own size, at scale 1. */
+juce::Image render (juce::Component& component);
+
+/** Saves an image as "<name>.png" in the build folder's test pictures and returns the file. */
+juce::File savePicture (const juce::Image& image, const juce::String& name);
+
+/** Runs the message loop for a while, so posted messages, repaints and timers arrive. */
+void runMessageLoop (int milliseconds);
+
+/** Number of pixels in an area whose channels each lie within a tolerance of a colour. */
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 3);
+
+/** True when every channel of two colours differs by no more than the tolerance. */
+bool coloursClose (juce::Colour a, juce::Colour b, int tolerance = 3);
+} // namespace testsupport
+
+/** A pixel (or any colour) within a small tolerance of the expected ARGB value. */
+MATCHER_P (LooksLike, expected, "looks like " + juce::Colour (expected).toDisplayString (true).toStdString())
+{
+    *result_listener << "is " << arg.toDisplayString (true);
+    return testsupport::coloursClose (arg, juce::Colour (expected));
+}
