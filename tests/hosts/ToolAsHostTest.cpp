@@ -102,44 +102,53 @@ protected:
     }
 
     // Velloran's pads reach it through its saved state, as from a reopened project.
+    // The render ends on the key it starts with, so a restored instance starts alike.
     void givePadFiles (juce::AudioProcessor& processor)
     {
         juce::XmlElement state ("Drovane");
-        state.setAttribute ("selectedKey", 0);
+        state.setAttribute ("selectedKey", 7);
         for (int key = 0; key < 12; ++key)
             state.setAttribute ("file" + juce::String (key), key == 0 || key == 7 ? pads[key == 0 ? 0 : 1].getFullPathName() : juce::String());
         juce::MemoryBlock data;
         juce::AudioProcessor::copyXmlToBinary (state, data);
-        processor.setStateInformation (data.getData(), (int) data.getSize());
+        restorePluginState (processor, data);
     }
 
-    Take render (juce::AudioProcessor& processor, bool configure)
+    // Sets the plug-in up as a user would: files, program and parameters after preparing
+    // (JUCE's LV2 host makes a new instance there), one block to hand them over.
+    void configure (juce::AudioProcessor& processor)
     {
         const auto velloran = GetParam().plugin == Plugin::velloran;
-        if (configure && velloran)
+        if (velloran)
             givePadFiles (processor);
+        OfflineHost host (processor, sampleRate, blockSize, 120.0);
+        for (int program = 0; ! velloran && program < processor.getNumPrograms(); ++program)
+            if (processor.getProgramName (program) == droneProgram)
+                processor.setCurrentProgram (program);
+        for (const auto& setting : velloran ? velloranSettings : ostrevoSettings)
+            EXPECT_TRUE (host.setParameter (setting.parameter, setting.value)) << setting.parameter.name;
+        Progress quiet ("", 1.0e9);
+        host.render (blockSize, {}, {}, nullptr, quiet);
+    }
 
+    // Prepares afresh, starts the plug-in and renders with MIDI in; then saves the state.
+    Take render (juce::AudioProcessor& processor)
+    {
+        const auto velloran = GetParam().plugin == Plugin::velloran;
         Take take;
         {
-            // Program and parameters after preparing: JUCE's LV2 host makes a new instance there.
             OfflineHost host (processor, sampleRate, blockSize, 120.0);
-            if (configure && ! velloran)
-                for (int program = 0; program < processor.getNumPrograms(); ++program)
-                    if (processor.getProgramName (program) == droneProgram)
-                        processor.setCurrentProgram (program);
-            for (const auto& setting : velloran ? velloranSettings : ostrevoSettings)
-                if (configure)
-                {
-                    EXPECT_TRUE (host.setParameter (setting.parameter, setting.value)) << setting.parameter.name;
-                }
             // A restored state never starts playing: the host starts it again.
             const auto& start = velloran ? velloranStart : ostrevoStart;
             EXPECT_TRUE (host.setParameter (start.parameter, start.value));
             juce::Thread::sleep (500);   // the pad files open in the background
 
+            // C, then G again: Velloran changes keys, Ostrevo passes the notes through.
             juce::MidiBuffer input;
-            input.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 90), (int) (1.2 * sampleRate) + 17);
-            input.addEvent (juce::MidiMessage::noteOff (1, 67), (int) (2.0 * sampleRate) + 5);
+            input.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), (int) (1.2 * sampleRate) + 17);
+            input.addEvent (juce::MidiMessage::noteOff (1, 60), (int) (1.5 * sampleRate));
+            input.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 90), (int) (2.0 * sampleRate) + 5);
+            input.addEvent (juce::MidiMessage::noteOff (1, 67), (int) (2.5 * sampleRate) + 3);
             Progress quiet ("", 1.0e9);
             host.render ((juce::int64) (seconds * sampleRate), input,
                          [&take, velloran] (const juce::AudioBuffer<float>& block, juce::int64 first)
@@ -167,7 +176,8 @@ TEST_P (ToolAsHostTest, StateRestoredIntoAFreshInstanceRendersTheSame)
 {
     const auto first = load();
     ASSERT_NE (first, nullptr);
-    const auto original = render (*first, true);
+    configure (*first);
+    const auto original = render (*first);
 
     if (GetParam().plugin == Plugin::velloran)
         EXPECT_GT (original.audio.getRMSLevel (0, 0, original.audio.getNumSamples()), 0.01f) << "the pads sound";
@@ -186,7 +196,7 @@ TEST_P (ToolAsHostTest, StateRestoredIntoAFreshInstanceRendersTheSame)
     const auto second = load();
     ASSERT_NE (second, nullptr);
     second->setStateInformation (original.state.getData(), (int) original.state.getSize());
-    const auto restored = render (*second, false);
+    const auto restored = render (*second);
 
     EXPECT_EQ (restored.state, original.state);
     EXPECT_EQ (describe (restored.midi), describe (original.midi));
@@ -204,8 +214,7 @@ std::string formatName (const testing::TestParamInfo<Bundle>& info)
 INSTANTIATE_TEST_SUITE_P (Ostrevo, ToolAsHostTest, testing::Values (
     Bundle { Plugin::ostrevo, "VST3", OSTREVO_VST3 },
     Bundle { Plugin::ostrevo, "LV2", OSTREVO_LV2 }), formatName);
-// Until Velloran renders and saves its state.
-INSTANTIATE_TEST_SUITE_P (DISABLED_Velloran, ToolAsHostTest, testing::Values (
+INSTANTIATE_TEST_SUITE_P (Velloran, ToolAsHostTest, testing::Values (
     Bundle { Plugin::velloran, "VST3", VELLORAN_VST3 },
     Bundle { Plugin::velloran, "LV2", VELLORAN_LV2 }), formatName);
 } // namespace

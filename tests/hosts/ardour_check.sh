@@ -133,7 +133,9 @@ second=$(plugin_state "$SESSION_DIR/check.ardour")
 saved=$("$session_state" "${format,,}" "$second")
 grep -qF "file7=\"$work/g.flac\"" <<< "$saved" && grep -qF "file0=\"$work/c.wav\"" <<< "$saved" \
     || { echo "$saved"; echo "the pad files are not in $name's saved state"; exit 1; }
-[ "$first" = "$second" ] || { echo "$name's state after reopening differs from the state it was saved with"; exit 1; }
+[ "$first" = "$second" ] || {
+    diff <("$session_state" "${format,,}" "$first") <("$session_state" "${format,,}" "$second")
+    echo "$name's state after reopening differs from the state it was saved with"; exit 1; }
 check_audible reopen
 check_audible again
 difference=$(sox -m -v 1 "$EXPORT_DIR/reopen.wav" -v -1 "$EXPORT_DIR/again.wav" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')

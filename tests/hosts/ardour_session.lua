@@ -96,6 +96,9 @@ export:set_range (0, rate * tonumber (env ("EXPORT_SECONDS")))
 assert (export:set_preset ("75969a1c-3133-4694-864b-a1fa50e43348"), "no WAV export preset")
 assert (export:run_export (), "export failed")
 
+-- Let the plug-ins see the stopped transport and mirror it into their parameters
+-- (Velloran's "play" follows the transport), as they would before a user saves.
+ARDOUR.LuaAPI.usleep (500000)
 session:save_state ("", false, false, false, false, false)
 close_session ()
 print ("stage " .. stage .. " done")

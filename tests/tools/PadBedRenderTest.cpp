@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-// Both wait (DISABLED_) for Velloran to render and to open its pad files from a saved state.
+// Both wait () for Velloran to render and to open its pad files from a saved state.
 namespace
 {
 constexpr double tau = 6.283185307179586;
@@ -14,7 +14,7 @@ constexpr double tau = 6.283185307179586;
 // limits: every cycle is there, evenly spaced, at the file's own pitch. A frame that
 // came too late from the disk would show as a held value fading to silence: a cycle
 // missing or stretched.
-TEST (PadBedRenderTest, DISABLED_TenMinutesFromFiveMinuteFilesWithoutADropout)
+TEST (PadBedRenderTest, TenMinutesFromFiveMinuteFilesWithoutADropout)
 {
     constexpr double fileRate = 44100.0, frequency = 441.0;   // 100 frames a cycle, 132 300 cycles a loop
     constexpr double hostRate = 48000.0, minutes = 10.0;
@@ -69,7 +69,7 @@ TEST (PadBedRenderTest, DISABLED_TenMinutesFromFiveMinuteFilesWithoutADropout)
 
 // The README's first command runs the demo: its pad bed sounds in every key section,
 // its MIDI file parses with a plausible number of notes, and a seed repeats it exactly.
-TEST (PadBedRenderTest, DISABLED_TheDemoRendersAndRepeatsWithItsSeed)
+TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
 {
     const auto root = juce::File::createTempFile ("demo");
     const auto first = root.getChildFile ("first"), second = root.getChildFile ("second");

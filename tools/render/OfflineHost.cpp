@@ -1,5 +1,10 @@
 #include "OfflineHost.h"
 
+namespace
+{
+constexpr int messageMilliseconds = 100;   // three ticks of a 30 Hz timer
+} // namespace
+
 OfflineHost::OfflineHost (juce::AudioProcessor& processorToDrive, double rate, int block, double bpm)
     : processor (processorToDrive), sampleRate (rate), blockSize (block), tempo (bpm)
 {
@@ -75,6 +80,10 @@ void OfflineHost::render (juce::int64 numFrames, const juce::MidiBuffer& input, 
         done += frames;
         progress.update ((double) done / sampleRate);
     }
+
+    // The message thread runs the processor's timers (which mirror what the audio thread
+    // changed into its parameters), as a host's would have in the meantime.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (messageMilliseconds);
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> OfflineHost::getPosition() const

@@ -70,7 +70,7 @@ bool renderPadBed (const Options& options,
         return false;
 
     const auto state = padState (options);
-    processor->setStateInformation (state.getData(), (int) state.getSize());
+    restorePluginState (*processor, state);
 
     OfflineHost host (*processor, options.sampleRate, options.blockSize, options.tempo);
     if (! host.setParameter (crossfade, (float) options.crossfade) || ! host.setParameter (fade, (float) options.fade)

@@ -71,6 +71,37 @@ std::unique_ptr<juce::AudioProcessor> makeProcessor (Plugin plugin, const juce::
     return std::make_unique<DrovaneV2Processor>();
 }
 
+void restorePluginState (juce::AudioProcessor& processor, const juce::MemoryBlock& pluginState)
+{
+    auto* instance = dynamic_cast<juce::AudioPluginInstance*> (&processor);
+    if (instance == nullptr)
+    {
+        processor.setStateInformation (pluginState.getData(), (int) pluginState.getSize());
+        return;
+    }
+
+    juce::MemoryBlock wrapped;
+    if (instance->getPluginDescription().pluginFormatName == "VST3")
+    {
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
+        juce::AudioProcessor::copyXmlToBinary (state, wrapped);
+    }
+    else
+    {
+        // The preset the host saves now, with the plug-in's own text replaced.
+        instance->getStateInformation (wrapped);
+        auto preset = wrapped.toString();
+        const auto start = preset.indexOf (":StateString> \"") + 15;
+        const auto end = preset.indexOfChar (start, '"');
+        if (start < 15 || end < 0)
+            return;
+        preset = preset.replaceSection (start, end - start, pluginState.toBase64Encoding());
+        wrapped.replaceAll (preset.toRawUTF8(), preset.getNumBytesAsUTF8());
+    }
+    instance->setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+}
+
 bool isLinkedIn (const juce::AudioProcessor& processor)
 {
     return dynamic_cast<const juce::AudioPluginInstance*> (&processor) == nullptr;

@@ -17,5 +17,10 @@ juce::String bundleFor (Plugin plugin, const juce::StringArray& bundles);
 std::unique_ptr<juce::AudioProcessor> makeProcessor (Plugin plugin, const juce::StringArray& bundles,
                                                      double sampleRate, int blockSize, juce::String& error);
 
+/** Gives the plug-in its own saved state, the bytes its getStateInformation writes. A
+    loaded bundle gets them inside the wrapper that JUCE's host of its format keeps
+    around them: XML with the bytes as "IComponent" for VST3, a Turtle preset for LV2. */
+void restorePluginState (juce::AudioProcessor& processor, const juce::MemoryBlock& pluginState);
+
 /** True for the processor linked into the tool, false for a loaded bundle. */
 bool isLinkedIn (const juce::AudioProcessor& processor);
