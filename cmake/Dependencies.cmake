@@ -29,6 +29,9 @@ set(DROVANE_JUCE_FLAGS juce::juce_recommended_config_flags juce::juce_recommende
 add_library(drovane_juce STATIC EXCLUDE_FROM_ALL)
 target_link_libraries(drovane_juce PRIVATE ${DROVANE_JUCE_MODULES} PUBLIC ${DROVANE_JUCE_FLAGS})
 target_compile_definitions(drovane_juce PUBLIC ${DROVANE_JUCE_DEFINITIONS})
+# The render tool loads built VST3 and LV2 bundles through this build too. The switches
+# only declare the hosting classes, so code compiled with them fits a plug-in's JUCE.
+target_compile_definitions(drovane_juce PRIVATE JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
 if(TARGET PkgConfig::DROVANE_CODECS)
     # Debian's image libraries, which JUCE's own targets link only for its app and plug-in kinds.
     target_link_libraries(drovane_juce PUBLIC PkgConfig::DROVANE_CODECS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)

@@ -8,11 +8,16 @@
 namespace
 {
 // Seed state for the engine's seed generator: one read of the system's random device.
+std::uint32_t seedState (std::uint32_t r)
+{
+    const auto state = (r & 0x7FFFFFFFu) + 0x9E3779B9u;
+    return state != 0 ? state : 1u;
+}
+
 std::uint32_t freshSeedState()
 {
     std::random_device device ("/dev/urandom");
-    const auto state = (static_cast<std::uint32_t> (device()) & 0x7FFFFFFFu) + 0x9E3779B9u;
-    return state != 0 ? state : 1u;
+    return seedState (static_cast<std::uint32_t> (device()));
 }
 } // namespace
 
@@ -58,6 +63,11 @@ DrovaneV2Processor::~DrovaneV2Processor()
 }
 
 //==============================================================================
+void DrovaneV2Processor::setSeed (std::uint32_t seed)
+{
+    engine.seedRandom = seedState (seed);
+}
+
 const juce::String DrovaneV2Processor::getName() const { return "Ostrevo"; }
 double DrovaneV2Processor::getTailLengthSeconds() const { return 0.0; }
 bool DrovaneV2Processor::acceptsMidi() const { return true; }

@@ -40,6 +40,10 @@ public:
     DrovaneV2Processor();
     ~DrovaneV2Processor() override;
 
+    /** Replaces the random device's seed, so that an offline render can be repeated note
+        for note. Call before prepareToPlay; hosts never do, and a plug-in keeps its own. */
+    void setSeed (std::uint32_t seed);
+
     //==============================================================================
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;

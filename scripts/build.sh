@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds both plug-ins in Release and says where the bundles are.
+# Sets up the machine, builds everything in Release, says where the bundles are and
+# renders the demo with the render tool (no arguments) into build/drovane-demo.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,3 +13,6 @@ cmake --build build -j "$(nproc)"
 echo "Plug-in bundles:"
 find build -path '*_artefacts/Release/*' \( -name '*.vst3' -o -name '*.lv2' -o -name '*.component' \) -prune -print | sort
 find build -path '*_artefacts/Release/Standalone/*' -type f -perm -u+x -print | sort
+
+cd build
+./tools/drovane-render

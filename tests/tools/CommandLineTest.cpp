@@ -1,0 +1,109 @@
+#include "tools/render/Options.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct SequenceCase
+{
+    const char* text;
+    std::vector<std::pair<int, double>> expected;   // empty: refused
+};
+
+class KeySequenceTest : public testing::TestWithParam<SequenceCase> {};
+
+TEST_P (KeySequenceTest, ParsesOrRefuses)
+{
+    juce::String error;
+    const auto sequence = parseKeySequence (GetParam().text, error);
+    if (GetParam().expected.empty())
+    {
+        EXPECT_FALSE (sequence.has_value());
+        EXPECT_TRUE (error.isNotEmpty());
+        return;
+    }
+    ASSERT_TRUE (sequence.has_value()) << error;
+    ASSERT_EQ (sequence->size(), GetParam().expected.size());
+    for (size_t i = 0; i < sequence->size(); ++i)
+    {
+        EXPECT_EQ ((*sequence)[i].key, GetParam().expected[i].first) << i;
+        EXPECT_DOUBLE_EQ ((*sequence)[i].seconds, GetParam().expected[i].second) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Sequences, KeySequenceTest, testing::Values (
+    SequenceCase { "C@0 E@8 G@20", { { 0, 0.0 }, { 4, 8.0 }, { 7, 20.0 } } },
+    SequenceCase { "f#", { { 6, 0.0 } } },
+    SequenceCase { "Db@0, A#@2.5 cb@4", { { 1, 0.0 }, { 10, 2.5 }, { 11, 4.0 } } },
+    SequenceCase { "Bb@3", { { 10, 3.0 } } },
+    SequenceCase { "H@0", {} },             // not a key
+    SequenceCase { "C@0 E", {} },           // a later key needs its time
+    SequenceCase { "C@4 E@2", {} },         // times must rise
+    SequenceCase { "C@0 E@0", {} },
+    SequenceCase { "C@-1", {} },
+    SequenceCase { "C@1.2.3", {} },
+    SequenceCase { "C@x", {} },
+    SequenceCase { "  ", {} }));
+
+struct OptionsCase
+{
+    std::vector<const char*> arguments;
+    const char* errorContains;
+};
+
+class OptionsErrorTest : public testing::TestWithParam<OptionsCase> {};
+
+TEST_P (OptionsErrorTest, RefusesWithAClearMessage)
+{
+    juce::StringArray arguments;
+    for (const auto* argument : GetParam().arguments)
+        arguments.add (argument);
+    juce::String error;
+    EXPECT_FALSE (parseOptions (arguments, error).has_value());
+    EXPECT_TRUE (error.contains (GetParam().errorContains)) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P (BadArguments, OptionsErrorTest, testing::Values (
+    OptionsCase { { "--keys", "C@0 X@2" }, "unknown key \"X\"" },
+    OptionsCase { { "--pad", "Q=a.wav" }, "KEY=FILE" },
+    OptionsCase { { "--pad", "E=/no/such/pad.wav" }, "does not exist" },
+    OptionsCase { { "--pads", "/no/such/folder" }, "does not exist" },
+    OptionsCase { { "--soundfont", "/no/such.sf2", "--wav", "out.wav" }, "does not exist" },
+    OptionsCase { { "--length", "ten" }, "--length takes a number" },
+    OptionsCase { { "--length", "0" }, "--length takes a number" },
+    OptionsCase { { "--rate", "1e5" }, "--rate takes a number" },
+    OptionsCase { { "--volume", "1.5" }, "--volume takes a number" },
+    OptionsCase { { "--block", "100.5" }, "--block takes a whole number" },
+    OptionsCase { { "--seed", "0" }, "--seed takes a whole number" },
+    OptionsCase { { "--seed" }, "--seed needs a value" },
+    OptionsCase { { "--wav", "/no/such/folder/out.wav" }, "does not exist" },
+    OptionsCase { { "--wav", "/" }, "is a folder" },
+    OptionsCase { { "--keys", "C@0 E@40", "--length", "30" }, "not inside the render" },
+    OptionsCase { { "--soundfont", "/usr/share/sounds/sf2/TimGM6mb.sf2" }, "--wav" },
+    OptionsCase { { "--frobnicate" }, "unknown option" }));
+
+TEST (OptionsTest, ReadsARenderOfOnesOwn)
+{
+    const auto folder = juce::File::createTempFile ("pads");
+    ASSERT_TRUE (folder.createDirectory());
+    for (const auto* name : { "C.wav", "Fs.flac", "Bb.aiff", "notes.txt" })
+        folder.getChildFile (name).replaceWithText ("x");
+
+    juce::String error;
+    const auto options = parseOptions ({ "--pads", folder.getFullPathName(), "--keys", "C@0 F#@5", "--length", "12.5",
+                                         "--seed", "42", "--float", "--wav", folder.getChildFile ("bed.wav").getFullPathName() },
+                                       error);
+    folder.deleteRecursively();
+    ASSERT_TRUE (options.has_value()) << error;
+    EXPECT_EQ (options->padFiles[0].getFileName(), "C.wav");
+    EXPECT_EQ (options->padFiles[6].getFileName(), "Fs.flac");
+    EXPECT_EQ (options->padFiles[10].getFileName(), "Bb.aiff");
+    EXPECT_EQ (options->padFiles[1], juce::File());
+    EXPECT_EQ (options->keys.size(), 2u);
+    EXPECT_DOUBLE_EQ (options->lengthSeconds, 12.5);
+    EXPECT_EQ (options->seed, 42u);
+    EXPECT_TRUE (options->floatSamples);
+    EXPECT_TRUE (options->makesAudio());
+    EXPECT_FALSE (options->makesNotes());
+}
+} // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Progress.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+/** A parameter as the tool sets it: its ID (the linked-in processors and LV2 match on
+    it), its display name (VST3 hosts see only that) and its plain range. */
+struct ParameterRef
+{
+    const char* id;
+    const char* name;
+    float low, high;
+};
+
+/** Drives one processor the way a host does, offline: buses and rate set, prepared,
+    told it runs non-realtime, a playing transport at a fixed tempo, parameters set
+    with change gestures, MIDI at exact sample positions, processBlock per block. */
+class OfflineHost : private juce::AudioPlayHead
+{
+public:
+    OfflineHost (juce::AudioProcessor& processor, double sampleRate, int blockSize, double tempo);
+    ~OfflineHost() override;
+
+    /** Sets a plain value; false when the processor has no such parameter. */
+    bool setParameter (const ParameterRef& parameter, float plainValue);
+
+    /** Receives each rendered block (exactly the block's frames) and its first frame. */
+    using AudioSink = std::function<void (const juce::AudioBuffer<float>& block, juce::int64 firstFrame)>;
+
+    /** Renders numFrames from the current position. input holds MIDI at absolute frames;
+        audio (when set) receives the output, and midiOut (when not null) the processor's
+        MIDI output stamped in seconds. */
+    void render (juce::int64 numFrames, const juce::MidiBuffer& input, const AudioSink& audio,
+                 juce::MidiMessageSequence* midiOut, Progress& progress);
+
+private:
+    juce::Optional<PositionInfo> getPosition() const override;
+
+    juce::AudioProcessor& processor;
+    double sampleRate;
+    int blockSize;
+    double tempo;
+    juce::int64 position = 0;
+};

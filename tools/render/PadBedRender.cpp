@@ -1,0 +1,119 @@
+#include "OfflineHost.h"
+#include "Processors.h"
+#include "Renders.h"
+#include "pads/PluginProcessor.h"
+
+#include <thread>
+
+namespace
+{
+// The parameters the pad render sets, with their plain ranges.
+constexpr ParameterRef crossfade { "crossfade", "Crossfade (seconds)", 0.5f, 15.0f };
+constexpr ParameterRef fade { "fade", "Master fade (seconds)", 0.1f, 15.0f };
+constexpr ParameterRef volume { "volume", "Volume", 0.0f, 1.0f };
+constexpr ParameterRef play { "play", "Start / Stop", 0.0f, 1.0f };
+constexpr ParameterRef midiTrigger { "midiTrigger", "Trigger via MIDI note", 0.0f, 1.0f };
+
+// Key changes are note-ons of the key, as a keyboard would play them.
+constexpr int keyNote = 60;
+constexpr int keyVelocity = 100;
+
+// How long to wait for the pad files to open before the first block.
+constexpr int loadTimeoutMilliseconds = 30000;
+
+// The state a project holds for Velloran with these pad files and the first key.
+juce::MemoryBlock padState (const Options& options)
+{
+    juce::XmlElement state ("Drovane");
+    state.setAttribute ("playing", 0);
+    state.setAttribute ("selectedKey", options.keys.front().key);
+    for (size_t key = 0; key < options.padFiles.size(); ++key)
+        state.setAttribute ("file" + juce::String (key), options.padFiles[key] != juce::File() ? options.padFiles[key].getFullPathName() : juce::String());
+    juce::MemoryBlock data;
+    juce::AudioProcessor::copyXmlToBinary (state, data);
+    return data;
+}
+
+bool waitForPadFiles (juce::AudioProcessor& processor, const Options& options)
+{
+    auto* linked = dynamic_cast<DrovaneProcessor*> (&processor);
+    if (linked == nullptr)
+    {
+        // A loaded bundle shows nothing of its loader: give it a moment.
+        std::this_thread::sleep_for (std::chrono::milliseconds (500));
+        return true;
+    }
+    const auto isLoading = [&]
+    {
+        for (size_t key = 0; key < options.padFiles.size(); ++key)
+            if (linked->getLoadStatus ((int) key) == "Loading...")
+                return true;
+        return false;
+    };
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) loadTimeoutMilliseconds;
+    while (isLoading())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return true;
+}
+} // namespace
+
+bool renderPadBed (const Options& options,
+                   const std::function<void (const juce::AudioBuffer<float>&, juce::int64)>& sink,
+                   juce::String& error)
+{
+    auto processor = makeProcessor (Plugin::velloran, options.plugins, options.sampleRate, options.blockSize, error);
+    if (processor == nullptr)
+        return false;
+
+    const auto state = padState (options);
+    restorePluginState (*processor, state);
+
+    OfflineHost host (*processor, options.sampleRate, options.blockSize, options.tempo);
+    if (! host.setParameter (crossfade, (float) options.crossfade) || ! host.setParameter (fade, (float) options.fade)
+        || ! host.setParameter (volume, (float) options.volume) || ! host.setParameter (midiTrigger, 1.0f))
+    {
+        error = "the Velloran processor lacks the parameters this tool sets";
+        return false;
+    }
+    if (! waitForPadFiles (*processor, options))
+    {
+        error = "the pad files did not open within " + juce::String (loadTimeoutMilliseconds / 1000) + " s";
+        return false;
+    }
+    if (auto* linked = dynamic_cast<DrovaneProcessor*> (processor.get()))
+        for (size_t key = 0; key < options.padFiles.size(); ++key)
+            if (options.padFiles[key] != juce::File() && linked->getLoadStatus ((int) key) != "Ready")
+            {
+                error = "Velloran cannot play " + options.padFiles[key].getFullPathName() + ": "
+                      + linked->getLoadStatus ((int) key);
+                return false;
+            }
+    host.setParameter (play, 1.0f);
+
+    juce::MidiBuffer input;
+    for (const auto& change : options.keys)
+        input.addEvent (juce::MidiMessage::noteOn (1, keyNote + change.key, (juce::uint8) keyVelocity),
+                        (int) std::llround (change.seconds * options.sampleRate));
+
+    Progress progress ("pads", options.lengthSeconds);
+    host.render (std::llround (options.lengthSeconds * options.sampleRate), input, sink, nullptr, progress);
+    return true;
+}
+
+std::optional<juce::AudioBuffer<float>> renderPadBed (const Options& options, juce::String& error)
+{
+    juce::AudioBuffer<float> audio (2, (int) std::llround (options.lengthSeconds * options.sampleRate));
+    const auto collect = [&audio] (const juce::AudioBuffer<float>& block, juce::int64 firstFrame)
+    {
+        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+            audio.copyFrom (channel, (int) firstFrame, block, juce::jmin (channel, block.getNumChannels() - 1),
+                            0, block.getNumSamples());
+    };
+    if (! renderPadBed (options, collect, error))
+        return std::nullopt;
+    return audio;
+}
