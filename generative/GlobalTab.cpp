@@ -48,20 +48,20 @@ void DrovaneV2Editor::buildGlobalCombos()
 
     for (size_t k = 0; k < comboSpecs.size(); ++k)
     {
-        const auto& spec = comboSpecs[k];
+        const auto& row = comboSpecs[k];
         auto& combo = globalCombos[k];
 
         // The mode's first choice is named for what it follows; the others show the parameter's choices.
         const auto items = k == modeCombo ? juce::StringArray { "Host Transport", "Manual" }
-                                          : generativeProcessor.parameters.getParameter (spec.parameterID)->getAllValueStrings();
+                                          : generativeProcessor.parameters.getParameter (row.parameterID)->getAllValueStrings();
         combo.addItemList (items, 1);
-        combo.setTitle (spec.title);
+        combo.setTitle (row.title);
         globalPanel.addAndMakeVisible (combo);
 
-        captions[k]->setText (spec.title, juce::dontSendNotification);
+        captions[k]->setText (row.title, juce::dontSendNotification);
         globalPanel.addAndMakeVisible (*captions[k]);
 
-        attachCombo (spec.parameterID, combo);
+        attachCombo (row.parameterID, combo);
     }
 }
 
@@ -93,12 +93,12 @@ void DrovaneV2Editor::buildGlobalControls()
 
     for (size_t k = 0; k < toggleSpecs.size(); ++k)
     {
-        const auto& spec = toggleSpecs[k];
+        const auto& row = toggleSpecs[k];
         auto& toggle = globalToggles[k];
-        toggle.setButtonText (spec.text);
-        toggle.setTooltip (spec.tooltip);
+        toggle.setButtonText (row.text);
+        toggle.setTooltip (row.tooltip);
         globalPanel.addAndMakeVisible (toggle);
-        attachButton (spec.parameterID, toggle);
+        attachButton (row.parameterID, toggle);
     }
 
     attachButton ("run", playButton);

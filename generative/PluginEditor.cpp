@@ -132,19 +132,19 @@ DrovaneV2Editor::DrovaneV2Editor (DrovaneV2Processor& p)
 
     for (size_t d = 0; d < performanceDials.size(); ++d)
     {
-        const auto& spec = performanceDialSpecs[d];
+        const auto& row = performanceDialSpecs[d];
         auto& dial = performanceDials[d];
-        dial.suffix = spec.suffix;
-        dial.cubic = spec.cubic;
+        dial.suffix = row.suffix;
+        dial.cubic = row.cubic;
         performancePage.addAndMakeVisible (dial);
 
         auto& caption = controlLabels[(size_t) movementLabel + d];
-        caption.setText (spec.caption, juce::dontSendNotification);
+        caption.setText (row.caption, juce::dontSendNotification);
         caption.setJustificationType (juce::Justification::centred);
         performancePage.addAndMakeVisible (caption);
 
-        attachSlider (spec.lowID, dial.low);
-        attachSlider (spec.highID, dial.high);
+        attachSlider (row.lowID, dial.low);
+        attachSlider (row.highID, dial.high);
     }
 
     performancePage.addAndMakeVisible (velocityDial);
