@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "ParameterIndex.h"
 #include "shared/JuceCompat.h"
+#include "shared/MidiNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,9 +40,9 @@ void decrement (Count& count)
         --count;
 }
 
-constexpr int sustainPedal = 64;
-constexpr int allSoundOff = 120;
-constexpr int allNotesOff = 123;
+using drovane::midi::allNotesOff;
+using drovane::midi::allSoundOff;
+using drovane::midi::sustainPedal;
 
 /** One incoming event, read the way the block processing needs it. Only complete
     three-byte messages carry data bytes; everything else is passed or dropped whole. */

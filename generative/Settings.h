@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "shared/MidiNumbers.h"
+
 // The plain per-block record the processor hands to the note engine, the table of
 // tempo-synchronised note divisions, and the rules that map the time controls
 // onto seconds or divisions (shared with the editor's dial texts).
@@ -11,7 +13,7 @@ namespace drovanev2
 inline constexpr int numModulators = 4;
 
 /** The controller the fade-in rides and an expression modulator moves. */
-inline constexpr int expressionController = 11;
+inline constexpr int expressionController = drovane::midi::expression;
 
 struct ModulatorSettings
 {

@@ -1,6 +1,8 @@
 // DrovaneProcessor's render: transport, key changes, MIDI, master fade, crossfade and mix; audio thread.
 #include "PluginProcessor.h"
 
+#include "shared/MidiNumbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,7 +14,6 @@ constexpr float quarterTurn = 1.5707964f;     // π/2: the crossfade angle at it
 constexpr float keyScale = 3.4641016f;        // √12: twelve keys at full gain cannot clip
 constexpr float dropoutStep = 1.0f / 128.0f;  // hold-and-fade over 128 samples
 constexpr double meterReleaseSeconds = 0.1;
-constexpr int allSoundOff = 120;
 
 // Exporting faster than real time, a missing frame is waited for this long before the
 // hold-and-fade covers it; an export must not carry gaps just because it outran the disk.
@@ -155,7 +156,7 @@ void DrovaneProcessor::handleMidiEvent (const juce::MidiMessageMetadata& event, 
         if (midiTriggers)
             beginTransition (event.data[1] % numKeys);
     }
-    else if (type == 0xb0 && event.data[1] == allSoundOff)
+    else if (type == 0xb0 && event.data[1] == drovane::midi::allSoundOff)
     {
         masterGain = 0.0f;
         masterRamp = 0.0f;
