@@ -71,15 +71,19 @@ INSTANTIATE_TEST_SUITE_P (BadArguments, OptionsErrorTest, testing::Values (
     OptionsCase { { "--soundfont", "/no/such.sf2", "--wav", "out.wav" }, "does not exist" },
     OptionsCase { { "--length", "ten" }, "--length takes a number" },
     OptionsCase { { "--length", "0" }, "--length takes a number" },
-    OptionsCase { { "--rate", "1e5" }, "--rate takes a number" },
+    OptionsCase { { "--rate", "1e5" }, "--rate takes a whole number" },
+    OptionsCase { { "--rate", "22050.5" }, "--rate takes a whole number from 8000 to 384000 Hz" },
     OptionsCase { { "--volume", "1.5" }, "--volume takes a number" },
     OptionsCase { { "--block", "100.5" }, "--block takes a whole number" },
     OptionsCase { { "--seed", "0" }, "--seed takes a whole number" },
     OptionsCase { { "--seed" }, "--seed needs a value" },
-    OptionsCase { { "--wav", "/no/such/folder/out.wav" }, "does not exist" },
-    OptionsCase { { "--wav", "/" }, "is a folder" },
     OptionsCase { { "--keys", "C@0 E@40", "--length", "30" }, "not inside the render" },
-    OptionsCase { { "--soundfont", "/usr/share/sounds/sf2/TimGM6mb.sf2" }, "--wav" },
+    OptionsCase { { "--soundfont", "/usr/share/sounds/sf2/TimGM6mb.sf2" }, "give the audio file with -o" },
+    OptionsCase { { "-o", "--length", "5" }, "-o needs a value, not the option \"--length\"" },
+    OptionsCase { { "--midi", "-x" }, "--midi needs a value" },
+    OptionsCase { { "--preset", "Texure" }, "the presets are Drone, Drone Low, Drone 1+5, Texture, Texture Thick, Melody" },
+    OptionsCase { { "--install", "--length", "5" }, "--install copies the built bundles and renders nothing: give it alone" },
+    OptionsCase { { "--gain", "30" }, "--gain takes a number from -60 to 24 dB" },
     OptionsCase { { "--frobnicate" }, "unknown option" }));
 
 TEST (OptionsTest, ReadsARenderOfOnesOwn)
@@ -91,7 +95,7 @@ TEST (OptionsTest, ReadsARenderOfOnesOwn)
 
     juce::String error;
     const auto options = parseOptions ({ "--pads", folder.getFullPathName(), "--keys", "C@0 F#@5", "--length", "12.5",
-                                         "--seed", "42", "--float", "--wav", folder.getChildFile ("bed.wav").getFullPathName() },
+                                         "--seed", "42", "--float", "--gain", "-6", "--wav", folder.getChildFile ("bed.wav").getFullPathName() },
                                        error);
     folder.deleteRecursively();
     ASSERT_TRUE (options.has_value()) << error;
@@ -103,6 +107,7 @@ TEST (OptionsTest, ReadsARenderOfOnesOwn)
     EXPECT_DOUBLE_EQ (options->lengthSeconds, 12.5);
     EXPECT_EQ (options->seed, 42u);
     EXPECT_TRUE (options->floatSamples);
+    EXPECT_DOUBLE_EQ (options->gainDecibels, -6.0);
     EXPECT_TRUE (options->makesAudio());
     EXPECT_FALSE (options->makesNotes());
 }

@@ -38,7 +38,7 @@ TEST_F (OutputFilesTest, WavHoldsTheSamplesAt24BitsOrAsFloats)
     {
         const auto file = folder.getChildFile (floatSamples ? "float.wav" : "int.wav");
         juce::String error;
-        ASSERT_TRUE (output::writeWav (file, audio, 48000.0, floatSamples, error)) << error;
+        ASSERT_TRUE (output::writeAudio (file, audio, 48000.0, floatSamples, error)) << error;
 
         const auto reader = openWav (file);
         ASSERT_NE (reader, nullptr);
@@ -58,7 +58,7 @@ TEST_F (OutputFilesTest, AFailedWriteReportsAndLeavesNothing)
 {
     const auto missing = folder.getChildFile ("gone").getChildFile ("bed.wav");
     juce::String error;
-    EXPECT_FALSE (output::writeWav (missing, ramp (100), 48000.0, false, error));
+    EXPECT_FALSE (output::writeAudio (missing, ramp (100), 48000.0, false, error));
     EXPECT_TRUE (error.contains (missing.getFullPathName())) << error;
     error = {};
     juce::MidiMessageSequence notes;
@@ -72,7 +72,7 @@ TEST_F (OutputFilesTest, ANewRenderReplacesTheOldFileWhole)
     const auto file = folder.getChildFile ("bed.wav");
     ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("old render ", 100000)));
     juce::String error;
-    ASSERT_TRUE (output::writeWav (file, ramp (100), 48000.0, false, error)) << error;
+    ASSERT_TRUE (output::writeAudio (file, ramp (100), 48000.0, false, error)) << error;
     EXPECT_EQ (openWav (file)->lengthInSamples, 100);
     EXPECT_LT (file.getSize(), 1000);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);

@@ -1,6 +1,6 @@
 #include "tools/render/Render.h"
 #include "tools/render/Renders.h"
-#include "tools/render/Summary.h"
+#include "tools/render/RenderMeter.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +55,7 @@ TEST (PadBedRenderTest, TenMinutesFromFiveMinuteFilesWithoutADropout)
             }
             previous = value;
         }
+        return true;
     };
 
     juce::String error;
@@ -67,8 +68,76 @@ TEST (PadBedRenderTest, TenMinutesFromFiveMinuteFilesWithoutADropout)
     EXPECT_NEAR ((double) cycles, (minutes * 60.0 - 1.0) * frequency, 2.0) << "every cycle";
 }
 
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+// The notes against the pads in the demo's files: the mix less the pads, in half-second
+// windows while a note is held all through, as the median of the windows' RMS ratios.
+float notesAgainstPads (const juce::File& demo, double sampleRate)
+{
+    const auto pads = readWav (demo.getChildFile ("pads.wav"));
+    auto notes = readWav (demo.getChildFile ("mix.wav"));
+    for (int channel = 0; channel < notes.getNumChannels(); ++channel)
+        notes.addFrom (channel, 0, pads, channel, 0, notes.getNumSamples(), -1.0f);
+
+    juce::MidiFile midi;
+    juce::FileInputStream stream (demo.getChildFile ("notes.mid"));
+    midi.readFrom (stream);
+    midi.convertTimestampTicksToSeconds();
+    std::vector<int> heldPerWindow;   // 1 where some note is held through the whole window
+    const auto windowSeconds = 0.5;
+    const auto windows = (int) (pads.getNumSamples() / (windowSeconds * sampleRate));
+    for (int w = 0; w < windows; ++w)
+    {
+        int sounding = 0;
+        auto through = false;
+        for (const auto* event : *midi.getTrack (0))
+        {
+            const auto t = event->message.getTimeStamp();
+            if (t > w * windowSeconds)
+                break;
+            sounding += event->message.isNoteOn() ? 1 : event->message.isNoteOff() ? -1 : 0;
+        }
+        through = sounding > 0;
+        for (const auto* event : *midi.getTrack (0))
+        {
+            const auto t = event->message.getTimeStamp();
+            if (t <= w * windowSeconds || t >= (w + 1) * windowSeconds)
+                continue;
+            sounding += event->message.isNoteOn() ? 1 : event->message.isNoteOff() ? -1 : 0;
+            through = through && sounding > 0;
+        }
+        heldPerWindow.push_back (through ? 1 : 0);
+    }
+
+    std::vector<float> ratios;
+    const auto frames = (int) (windowSeconds * sampleRate);
+    for (int w = 0; w < windows; ++w)
+        if (heldPerWindow[(size_t) w] != 0)
+        {
+            const auto level = [&] (const juce::AudioBuffer<float>& audio)
+            {
+                return std::hypot (audio.getRMSLevel (0, w * frames, frames), audio.getRMSLevel (1, w * frames, frames));
+            };
+            ratios.push_back (juce::Decibels::gainToDecibels (level (notes) / level (pads)));
+        }
+    if (ratios.empty())
+        return -100.0f;
+    std::sort (ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
 // The README's first command runs the demo: its pad bed sounds in every key section,
-// its MIDI file parses with a plausible number of notes, and a seed repeats it exactly.
+// its MIDI file parses with a plausible number of notes, the notes are heard under the
+// pads, and a seed repeats it exactly.
 TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
 {
     const auto root = juce::File::createTempFile ("demo");
@@ -92,7 +161,9 @@ TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
     reader->read (&pads, 0, pads.getNumSamples(), 0, true, true);
     EXPECT_NEAR (pads.getNumSamples() / reader->sampleRate, 60.0, 0.01);
     juce::String keyError;
-    for (const auto& section : measureSections (pads, reader->sampleRate, *parseKeySequence ("C@0 F@14 Ab@28 G@42", keyError)))
+    RenderMeter meter (*parseKeySequence ("C@0 F@14 Ab@28 G@42", keyError), reader->sampleRate);
+    meter.addWritten (pads, 0);
+    for (const auto& section : meter.getSections())
     {
         EXPECT_GT (juce::Decibels::gainToDecibels (section.rms), -30.0f) << "key " << section.key;
         EXPECT_LT (juce::Decibels::gainToDecibels (section.peak), 0.0f) << "key " << section.key;
@@ -108,6 +179,16 @@ TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
     // "Texture" for a minute: chords of 2 to 4 notes every 6 to 16 s.
     EXPECT_GE (notes, 6);
     EXPECT_LE (notes, 60);
+
+    // Seed 8's notes come out 10 dB louder than 4242's at one gain: the demo levels both.
+    const auto loud = root.getChildFile ("seed8");
+    ASSERT_TRUE (renderDemo (loud, 8, error)) << error;
+    for (const auto& demo : { first, loud })
+    {
+        const auto level = notesAgainstPads (demo, reader->sampleRate);
+        EXPECT_GE (level, -12.0f) << demo.getFileName();
+        EXPECT_LE (level, -6.0f) << demo.getFileName();
+    }
     root.deleteRecursively();
 }
 } // namespace

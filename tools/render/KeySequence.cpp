@@ -1,3 +1,4 @@
+// keyFromName and parseKeySequence: keys by name and the key sequence of a render.
 #include "KeySequence.h"
 #include "shared/KeyNames.h"
 

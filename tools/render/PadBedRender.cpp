@@ -1,3 +1,4 @@
+// renderPadBed: Velloran's pad bed, block by block, from the processor or its bundle.
 #include "OfflineHost.h"
 #include "Processors.h"
 #include "Renders.h"
@@ -61,9 +62,7 @@ bool waitForPadFiles (juce::AudioProcessor& processor, const Options& options)
 }
 } // namespace
 
-bool renderPadBed (const Options& options,
-                   const std::function<void (const juce::AudioBuffer<float>&, juce::int64)>& sink,
-                   juce::String& error)
+bool renderPadBed (const Options& options, const OfflineHost::AudioSink& sink, juce::String& error)
 {
     auto processor = makeProcessor (Plugin::velloran, options.plugins, options.sampleRate, options.blockSize, error);
     if (processor == nullptr)
@@ -94,26 +93,15 @@ bool renderPadBed (const Options& options,
             }
     host.setParameter (play, 1.0f);
 
-    juce::MidiBuffer input;
+    juce::MidiMessageSequence input;
     for (const auto& change : options.keys)
-        input.addEvent (juce::MidiMessage::noteOn (1, keyNote + change.key, (juce::uint8) keyVelocity),
-                        (int) std::llround (change.seconds * options.sampleRate));
+        input.addEvent (juce::MidiMessage::noteOn (1, keyNote + change.key, (juce::uint8) keyVelocity).withTimeStamp (change.seconds));
 
     Progress progress ("pads", options.lengthSeconds);
-    host.render (std::llround (options.lengthSeconds * options.sampleRate), input, sink, nullptr, progress);
-    return true;
-}
-
-std::optional<juce::AudioBuffer<float>> renderPadBed (const Options& options, juce::String& error)
-{
-    juce::AudioBuffer<float> audio (2, (int) std::llround (options.lengthSeconds * options.sampleRate));
-    const auto collect = [&audio] (const juce::AudioBuffer<float>& block, juce::int64 firstFrame)
+    if (! host.render (options.numFrames(), input, sink, nullptr, progress))
     {
-        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-            audio.copyFrom (channel, (int) firstFrame, block, juce::jmin (channel, block.getNumChannels() - 1),
-                            0, block.getNumSamples());
-    };
-    if (! renderPadBed (options, collect, error))
-        return std::nullopt;
-    return audio;
+        error = "the render stopped";
+        return false;
+    }
+    return true;
 }
