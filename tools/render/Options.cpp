@@ -150,9 +150,31 @@ bool looksLikeOption (const juce::String& text)
     return text.startsWith ("--") || (text.length() > 1 && text[0] == '-' && ! juce::CharacterFunctions::isDigit (text[1]) && text[1] != '.');
 }
 
+juce::String describeNumber (const NumberOption& row, double value)
+{
+    return row.whole ? juce::String ((juce::int64) value) : juce::String (value);
+}
+
 juce::String describeRange (const NumberOption& row)
 {
-    return juce::String (row.low) + " to " + juce::String (row.high) + row.unit;
+    return describeNumber (row, row.low) + " to " + describeNumber (row, row.high) + row.unit;
+}
+
+// A list of words in lines no wider than the help's, each after the first indented.
+juce::String wrapForHelp (const juce::String& text, int indent)
+{
+    constexpr int width = 92;
+    juce::String wrapped, line;
+    for (const auto& word : juce::StringArray::fromTokens (text, " ", ""))
+    {
+        if (line.isNotEmpty() && indent + line.length() + 1 + word.length() > width)
+        {
+            wrapped << line << "\n" << juce::String::repeatedString (" ", indent);
+            line = {};
+        }
+        line << (line.isEmpty() ? "" : " ") << word;
+    }
+    return wrapped + line;
 }
 
 void readNumber (const NumberOption& row, const juce::String& text, Options& options, juce::String& error)
@@ -315,9 +337,9 @@ Examples:
     const Options defaults;
     for (const auto& row : numberOptions)
         text = text.replace ("{" + juce::String (row.name) + "}",
-                             describeRange (row) + (row.get != nullptr ? " (default " + juce::String (row.get (defaults)) + ")" : juce::String()));
+                             describeRange (row) + (row.get != nullptr ? " (default " + describeNumber (row, row.get (defaults)) + ")" : juce::String()));
     return text.replace ("{audio}", output::acceptedExtensions (output::Content::audio))
                .replace ("{notes}", output::acceptedExtensions (output::Content::notes))
-               .replace ("{presets}", presetList())
+               .replace ("{presets}", wrapForHelp (presetList(), 23))
                .replace ("{preset}", defaults.preset);
 }
