@@ -147,6 +147,11 @@ struct HostileOutput
     bool unprivileged = false;
 };
 
+std::ostream& operator<< (std::ostream& stream, const HostileOutput& output)
+{
+    return stream << output.name;
+}
+
 juce::File existing (const juce::File& file)
 {
     file.replaceWithText ("someone's file, not a render");
