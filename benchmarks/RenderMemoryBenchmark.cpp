@@ -3,15 +3,13 @@
 // pinned to one core. Reported per run: "peak_MB" (the child's peak resident memory),
 // "peak_vs_1min" (against the one-minute run of the same kind; goal within 10 %),
 // "goal_peak_MB" (150) and "x_realtime" (goal at least 200 for ten minutes of pads).
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <sched.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -46,31 +44,21 @@ struct ChildRun
 // Runs the tool on one core and reads its own peak from wait4's accounting.
 ChildRun runTool (const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> strings { DROVANE_RENDER };
-    strings.insert (strings.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> command { DROVANE_RENDER };
+    command.insert (command.end(), arguments.begin(), arguments.end());
     const auto started = std::chrono::steady_clock::now();
-    const auto child = fork();
-    if (child == 0)
+    const auto exit = testsupport::runChild (command, []
     {
         cpu_set_t one;
         CPU_ZERO (&one);
         CPU_SET ((size_t) sched_getcpu(), &one);
         sched_setaffinity (0, sizeof (one), &one);
         std::freopen ("/dev/null", "w", stdout);
-        std::vector<char*> argv;
-        for (auto& s : strings)
-            argv.push_back (s.data());
-        argv.push_back (nullptr);
-        execv (argv[0], argv.data());
-        _exit (126);
-    }
-    int status = 0;
-    rusage usage {};
-    wait4 (child, &status, 0, &usage);
+    });
     ChildRun run;
-    run.ok = WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    run.ok = WIFEXITED (exit.status) && WEXITSTATUS (exit.status) == 0;
     run.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
-    run.peakMegabytes = (double) usage.ru_maxrss / 1024.0;   // kilobytes on Linux
+    run.peakMegabytes = (double) exit.usage.ru_maxrss / 1024.0;   // kilobytes on Linux
     return run;
 }
 

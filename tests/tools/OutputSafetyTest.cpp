@@ -1,16 +1,14 @@
 // The tool as a user runs it, given outputs that would harm a file: each is refused
 // before anything is rendered, and the target is afterwards what it was.
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -32,12 +30,11 @@ struct RunAs
 Run runTool (const juce::File& scratch, const juce::StringArray& arguments, RunAs as = {})
 {
     const auto outFile = scratch.getChildFile ("run.out"), errFile = scratch.getChildFile ("run.err");
-    std::vector<std::string> strings { DROVANE_RENDER };
+    std::vector<std::string> command { DROVANE_RENDER };
     for (const auto& argument : arguments)
-        strings.push_back (argument.toStdString());
+        command.push_back (argument.toStdString());
 
-    const auto child = fork();
-    if (child == 0)
+    const auto exit = testsupport::runChild (command, [&]
     {
         const auto out = ::open (outFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         const auto err = ::open (errFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -52,17 +49,9 @@ Run runTool (const juce::File& scratch, const juce::StringArray& arguments, RunA
         }
         if (as.unprivileged && geteuid() == 0 && (setgid (nobody) != 0 || setuid (nobody) != 0))
             _exit (125);
-        std::vector<char*> argv;
-        for (auto& s : strings)
-            argv.push_back (s.data());
-        argv.push_back (nullptr);
-        execv (argv[0], argv.data());
-        _exit (126);
-    }
-    int status = 0;
-    waitpid (child, &status, 0);
+    });
     Run run;
-    run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    run.exitCode = WIFEXITED (exit.status) ? WEXITSTATUS (exit.status) : -1;
     run.out = outFile.loadFileAsString();
     run.err = errFile.loadFileAsString();
     outFile.deleteFile();
