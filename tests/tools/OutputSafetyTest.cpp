@@ -118,8 +118,9 @@ protected:
             ::chmod (open.getFullPathName().toRawUTF8(), 0777);
             outputs.addArray ({ "--midi", open.getChildFile ("notes.mid").getFullPathName() });
         }
-        outputs.addArray ({ "--pad", "C=" + pad.getFullPathName(), "--length", "2", "--seed", "1" });
-        return outputs;
+        juce::StringArray arguments { "--pad", "C=" + pad.getFullPathName(), "--length", "2", "--seed", "1" };
+        arguments.addArray (outputs);
+        return arguments;
     }
 
     testsupport::TemporaryAudioFolder folder;
@@ -211,6 +212,12 @@ const HostileOutput hostileOutputs[] {
           return juce::StringArray { "--midi", existing (scratch.getChildFile ("notes.wav")).getFullPathName() };
       },
       "standard MIDI file, .mid" },
+    { "an AIFF longer than its header counts",
+      [] (const juce::File& scratch, const juce::File&)
+      {
+          return juce::StringArray { "-o", existing (scratch.getChildFile ("long.aiff")).getFullPathName(), "--length", "14400" };
+      },
+      "this format holds at most" },
     { "a read-only folder",
       [] (const juce::File& scratch, const juce::File&)
       {
