@@ -1,64 +1,15 @@
 // The tool as a user runs it, given outputs that would harm a file: each is refused
 // before anything is rendered, and the target is afterwards what it was.
-#include "tests/support/ChildProcess.h"
 #include "tests/support/TestAudioFiles.h"
+#include "tests/tools/ToolRun.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 namespace
 {
-constexpr uid_t nobody = 65534;
-
-struct Run
-{
-    int exitCode = -1;
-    juce::String out, err;
-};
-
-struct RunAs
-{
-    bool unprivileged = false;           // as a user who owns nothing here (root drops to nobody)
-    rlim_t largestFile = RLIM_INFINITY;  // a disk that fills up
-};
-
-// Runs drovane-render with arguments; stdout and stderr go to files beside it.
-Run runTool (const juce::File& scratch, const juce::StringArray& arguments, RunAs as = {})
-{
-    const auto outFile = scratch.getChildFile ("run.out"), errFile = scratch.getChildFile ("run.err");
-    std::vector<std::string> command { DROVANE_RENDER };
-    for (const auto& argument : arguments)
-        command.push_back (argument.toStdString());
-
-    const auto exit = testsupport::runChild (command, [&]
-    {
-        const auto out = ::open (outFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        const auto err = ::open (errFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        dup2 (out, 1);
-        dup2 (err, 2);
-        unsetenv ("DISPLAY");
-        if (as.largestFile != RLIM_INFINITY)
-        {
-            const rlimit limit { as.largestFile, as.largestFile };
-            setrlimit (RLIMIT_FSIZE, &limit);
-            std::signal (SIGXFSZ, SIG_IGN);   // a write past the limit fails as on a full disk
-        }
-        if (as.unprivileged && geteuid() == 0 && (setgid (nobody) != 0 || setuid (nobody) != 0))
-            _exit (125);
-    });
-    Run run;
-    run.exitCode = WIFEXITED (exit.status) ? WEXITSTATUS (exit.status) : -1;
-    run.out = outFile.loadFileAsString();
-    run.err = errFile.loadFileAsString();
-    outFile.deleteFile();
-    errFile.deleteFile();
-    return run;
-}
-
 // What a path is: the kind of node, which node, and a regular file's bytes.
 struct Snapshot
 {
@@ -224,7 +175,7 @@ const HostileOutput hostileOutputs[] {
           const auto folder = scratch.getChildFile ("locked");
           folder.createDirectory();
           const auto file = existing (folder.getChildFile ("bed.wav"));
-          ::chown (file.getFullPathName().toRawUTF8(), nobody, nobody);   // writable itself: the folder is not
+          ::chown (file.getFullPathName().toRawUTF8(), toolrun::nobody, toolrun::nobody);   // writable itself: the folder is not
           ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
           return juce::StringArray { "-o", file.getFullPathName() };
       },
@@ -246,7 +197,7 @@ TEST_P (HostileOutputTest, IsRefusedBeforeRenderingAndLeftAsItWas)
     const auto before = Snapshot::of (target);
     const auto padBefore = Snapshot::of (pad);
 
-    const auto run = runTool (folder.folder(), renderWith (outputs), { GetParam().unprivileged });
+    const auto run = toolrun::runTool (folder.folder(), renderWith (outputs), { GetParam().unprivileged });
     EXPECT_EQ (run.exitCode, 1) << run.err;
     EXPECT_TRUE (run.err.contains (GetParam().refusal)) << run.err;
     EXPECT_TRUE (run.out.isEmpty()) << "rendered before refusing:\n" << run.out;
@@ -269,7 +220,7 @@ TEST_F (OutputSafetyTest, AFullDiskKeepsTheOldFile)
 {
     const auto bed = existing (folder.path ("bed.wav"));
     const auto before = Snapshot::of (bed);
-    const auto run = runTool (folder.folder(), { "--pad", "C=" + pad.getFullPathName(), "--length", "10", "-o", bed.getFullPathName() },
+    const auto run = toolrun::runTool (folder.folder(), { "--pad", "C=" + pad.getFullPathName(), "--length", "10", "-o", bed.getFullPathName() },
                               { false, 1 << 20 });
     EXPECT_EQ (run.exitCode, 1) << run.out;
     EXPECT_TRUE (run.err.contains ("cannot write " + bed.getFullPathName())) << run.err;
@@ -283,7 +234,7 @@ TEST_F (OutputSafetyTest, ALinkToAFileReplacesTheFileAndKeepsTheLink)
     const auto real = existing (folder.path ("real.wav"));
     const auto link = folder.path ("link.wav");
     ASSERT_TRUE (real.createSymbolicLink (link, true));
-    const auto run = runTool (folder.folder(), { "--pad", "C=" + pad.getFullPathName(), "--length", "1", "-o", link.getFullPathName() });
+    const auto run = toolrun::runTool (folder.folder(), { "--pad", "C=" + pad.getFullPathName(), "--length", "1", "-o", link.getFullPathName() });
     EXPECT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (link.isSymbolicLink());
     juce::WavAudioFormat wav;

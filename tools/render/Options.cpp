@@ -18,6 +18,7 @@ struct FlagOption
 constexpr FlagOption flagOptions[] {
     { "--help", &Options::help }, { "-h", &Options::help }, { "--version", &Options::version },
     { "--install", &Options::install }, { "--float", &Options::floatSamples }, { "--sync", &Options::sync },
+    { "--allow-missing", &Options::allowMissing },
 };
 
 // Numbers: the range each accepts, whether it must be whole, where it goes and (for the
@@ -293,7 +294,10 @@ Usage:
 Pads (Velloran):
   --pads FOLDER        pad files named by key: C.wav, F#.flac, Bb.aiff, Eb.mp3 ...
   --pad KEY=FILE       one key's file (repeatable); WAV, AIFF, FLAC or MP3
-  --keys "C@0 E@8"     key sequence: KEY@SECONDS, rising times (default "C@0")
+  --keys "C@0 E@8"     key sequence: KEY@SECONDS, rising times (default "C@0"). Every key
+                       in it needs a file: a key without one keeps the key before it
+                       sounding, as on stage, which --allow-missing accepts (the summary
+                       then says which key sounds)
   --crossfade S        crossfade between keys, {--crossfade}
   --fade S             master fade in at the start, {--fade}
   --volume V           Velloran's volume, {--volume}

@@ -34,6 +34,7 @@ struct Options
     double volume = 0.8;
     double gainDecibels = 0.0;           // on the pad bed, after Velloran
     bool floatSamples = false;
+    bool allowMissing = false;           // a key without a file keeps the key before it sounding
 
     // Notes
     juce::String preset = "Texture";

@@ -18,6 +18,14 @@ constexpr const char* demoSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 // Where the demo puts its notes against its pads: under them, and clearly heard.
 constexpr float demoNotesAgainstPads = -9.0f;
 
+std::array<bool, drovane::numKeys> keysWithFiles (const Options& options)
+{
+    std::array<bool, drovane::numKeys> withFiles {};
+    for (size_t key = 0; key < withFiles.size(); ++key)
+        withFiles[key] = options.padFiles[key] != juce::File();
+    return withFiles;
+}
+
 void reportWritten (const juce::File& file)
 {
     std::cout << "wrote " << file.getFullPathName() << "\n";
@@ -29,7 +37,7 @@ class AudioRender
 {
 public:
     AudioRender (const Options& optionsToUse, const juce::MidiMessageSequence& notes)
-        : options (optionsToUse), meter (options.keys, options.sampleRate, notes), notesToPlay (notes)
+        : options (optionsToUse), meter (options.keys, options.sampleRate, notes, keysWithFiles (options)), notesToPlay (notes)
     {
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeySequence.h"
+#include "shared/KeyNames.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -12,6 +13,7 @@ struct SectionLevel
     int key;
     double start, end;     // seconds
     float peak, rms;       // linear, over all channels
+    int soundingKey;       // the key heard: key, an earlier one when key has no file, or -1 for none
 };
 
 /** Measures a render block by block as it is written, so the summary costs no memory
@@ -21,8 +23,12 @@ class RenderMeter
 {
 public:
     /** notes (timestamps in seconds) tell when notes are held; without them, or
-        without addParts(), there is no comparison. */
-    RenderMeter (const KeySequence& keys, double sampleRate, const juce::MidiMessageSequence& notes = {});
+        without addParts(), there is no comparison. playable says which keys have a file:
+        selecting one without keeps the key before it sounding. */
+    RenderMeter (const KeySequence& keys, double sampleRate, const juce::MidiMessageSequence& notes = {},
+                 std::array<bool, drovane::numKeys> playable = allKeys());
+
+    static std::array<bool, drovane::numKeys> allKeys();
 
     /** The block as written, starting at frame firstFrame. */
     void addWritten (const juce::AudioBuffer<float>& block, juce::int64 firstFrame);
@@ -56,6 +62,7 @@ private:
 
     KeySequence keys;
     double sampleRate;
+    std::array<bool, drovane::numKeys> playable;
     std::vector<Section> sections;
     juce::int64 framesWritten = 0;
 
