@@ -60,6 +60,28 @@ bool waitForPadFiles (juce::AudioProcessor& processor, const Options& options)
     }
     return true;
 }
+// Every file given must play. A key of the sequence without one keeps the key before it
+// sounding, as on stage: that is refused unless --allow-missing says it is meant.
+bool checkPadFiles (juce::AudioProcessor& processor, const Options& options, juce::String& error)
+{
+    auto* linked = dynamic_cast<DrovaneProcessor*> (&processor);
+    const auto stateOf = [linked] (int key) { return linked != nullptr ? linked->getLoadStatus (key) : juce::String ("no file"); };
+    for (int key = 0; key < drovane::numKeys && linked != nullptr; ++key)
+        if (options.padFiles[(size_t) key] != juce::File() && linked->getLoadStatus (key) != "Ready")
+        {
+            error = "Velloran cannot play " + options.padFiles[(size_t) key].getFullPathName() + ": " + stateOf (key);
+            return false;
+        }
+    for (const auto& change : options.keys)
+        if (! options.allowMissing && options.padFiles[(size_t) change.key] == juce::File())
+        {
+            const juce::String name (drovane::keyNames[(size_t) change.key]);
+            error = "key " + name + " at " + juce::String (change.seconds) + " s has no pad file to play (" + stateOf (change.key)
+                  + "): give it one (--pad " + name + "=FILE), or --allow-missing to keep the key before it sounding";
+            return false;
+        }
+    return true;
+}
 } // namespace
 
 bool renderPadBed (const Options& options, const OfflineHost::AudioSink& sink, juce::String& error)
@@ -83,14 +105,8 @@ bool renderPadBed (const Options& options, const OfflineHost::AudioSink& sink, j
         error = "the pad files did not open within " + juce::String (loadTimeoutMilliseconds / 1000) + " s";
         return false;
     }
-    if (auto* linked = dynamic_cast<DrovaneProcessor*> (processor.get()))
-        for (size_t key = 0; key < options.padFiles.size(); ++key)
-            if (options.padFiles[key] != juce::File() && linked->getLoadStatus ((int) key) != "Ready")
-            {
-                error = "Velloran cannot play " + options.padFiles[key].getFullPathName() + ": "
-                      + linked->getLoadStatus ((int) key);
-                return false;
-            }
+    if (! checkPadFiles (*processor, options, error))
+        return false;
     host.setParameter (play, 1.0f);
 
     juce::MidiMessageSequence input;

@@ -22,8 +22,16 @@ double sumOfSquares (const juce::AudioBuffer<float>& block, int start, int count
 }
 } // namespace
 
-RenderMeter::RenderMeter (const KeySequence& keysToMeasure, double rate, const juce::MidiMessageSequence& notes)
-    : keys (keysToMeasure), sampleRate (rate), windowFrames (juce::jmax ((juce::int64) 1, std::llround (windowSeconds * rate)))
+std::array<bool, drovane::numKeys> RenderMeter::allKeys()
+{
+    std::array<bool, drovane::numKeys> all;
+    all.fill (true);
+    return all;
+}
+
+RenderMeter::RenderMeter (const KeySequence& keysToMeasure, double rate, const juce::MidiMessageSequence& notes,
+                          std::array<bool, drovane::numKeys> keysWithFiles)
+    : keys (keysToMeasure), sampleRate (rate), playable (keysWithFiles), windowFrames (juce::jmax ((juce::int64) 1, std::llround (windowSeconds * rate)))
 {
     for (size_t i = 0; i < keys.size(); ++i)
         sections.push_back ({ i + 1 < keys.size() ? std::llround (keys[i + 1].seconds * rate) : never });
@@ -87,12 +95,15 @@ void RenderMeter::closeWindow()
 std::vector<SectionLevel> RenderMeter::getSections() const
 {
     std::vector<SectionLevel> levels;
+    auto sounding = -1;
     for (size_t i = 0; i < sections.size(); ++i)
     {
         const auto& section = sections[i];
         const auto rms = section.frames > 0 ? (float) std::sqrt (section.squares / (double) section.frames) : 0.0f;
+        if (playable[(size_t) keys[i].key])
+            sounding = keys[i].key;
         levels.push_back ({ keys[i].key, keys[i].seconds, i + 1 < keys.size() ? keys[i + 1].seconds : getSeconds(),
-                            section.peak, rms });
+                            section.peak, rms, sounding });
     }
     return levels;
 }
@@ -117,7 +128,11 @@ void printSummary (const RenderMeter& meter, int noteCount, bool clips)
         std::cout << "  " << juce::String (drovane::keyNames[(size_t) section.key]).paddedRight (' ', 3)
                   << juce::String (section.start, 1).paddedLeft (' ', 6) << " - " << juce::String (section.end, 1).paddedLeft (' ', 5)
                   << " s   peak " << decibels (section.peak).paddedLeft (' ', 9)
-                  << "   RMS " << decibels (section.rms).paddedLeft (' ', 9) << "\n";
+                  << "   RMS " << decibels (section.rms).paddedLeft (' ', 9);
+        if (section.soundingKey != section.key)
+            std::cout << "   no file: " << (section.soundingKey < 0 ? juce::String ("silence")
+                                                                     : drovane::keyNames[(size_t) section.soundingKey] + juce::String (" sounds on"));
+        std::cout << "\n";
         peak = juce::jmax (peak, section.peak);
     }
     if (const auto notes = meter.getNotesAgainstPads())
