@@ -1,12 +1,11 @@
 // renderFiles and renderDemo: a run's notes, pad bed and mix, streamed into their files.
 #include "Render.h"
+#include "AudioRender.h"
 #include "DemoPads.h"
 #include "OutputChecks.h"
 #include "OutputFiles.h"
 #include "Processors.h"
-#include "RenderMeter.h"
 #include "Renders.h"
-#include "SoundFontPlayer.h"
 
 #include <iostream>
 
@@ -18,114 +17,10 @@ constexpr const char* demoSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 // Where the demo puts its notes against its pads: under them, and clearly heard.
 constexpr float demoNotesAgainstPads = -9.0f;
 
-std::array<bool, drovane::numKeys> keysWithFiles (const Options& options)
-{
-    std::array<bool, drovane::numKeys> withFiles {};
-    for (size_t key = 0; key < withFiles.size(); ++key)
-        withFiles[key] = options.padFiles[key] != juce::File();
-    return withFiles;
-}
-
 void reportWritten (const juce::File& file)
 {
     std::cout << "wrote " << file.getFullPathName() << "\n";
 }
-
-// The audio of a run, block by block: the pad bed at its gain, the SoundFont's notes at
-// theirs mixed over it, each block measured and (when writing) written as it comes.
-class AudioRender
-{
-public:
-    AudioRender (const Options& optionsToUse, const juce::MidiMessageSequence& notes)
-        : options (optionsToUse), meter (options.keys, options.sampleRate, notes, keysWithFiles (options)), notesToPlay (notes)
-    {
-    }
-
-    bool run (bool writing, juce::String& error)
-    {
-        if (options.soundFont != juce::File())
-            if (player = SoundFontPlayer::load (options.soundFont, notesToPlay, options.sampleRate, error); player == nullptr)
-                return false;
-        // A mix file of its own keeps the plain pad bed; otherwise the bed file is the mix.
-        separateMix = player != nullptr && options.mixFile != juce::File();
-        if (writing && (bed = createWriter (options.wavFile, error)) == nullptr)
-            return false;
-        if (writing && separateMix && (mix = createWriter (options.mixFile, error)) == nullptr)
-            return false;
-
-        if (! renderPadBed (options, [this] (const auto& block, auto firstFrame) { return addBlock (block, firstFrame); }, error))
-        {
-            if (writeError.isNotEmpty())
-                error = writeError;
-            return false;
-        }
-        return true;
-    }
-
-    // The files move onto their targets only now, after the whole render went well.
-    bool finish (juce::String& error)
-    {
-        if (mix != nullptr && ! mix->finish (error))
-            return false;
-        if (mix != nullptr)
-            reportWritten (options.mixFile);
-        if (! bed->finish (error))
-            return false;
-        reportWritten (options.wavFile);
-        return true;
-    }
-
-    const RenderMeter& getMeter() const { return meter; }
-
-private:
-    std::unique_ptr<output::AudioFileWriter> createWriter (const juce::File& file, juce::String& error) const
-    {
-        return output::AudioFileWriter::create (file, options.sampleRate, renderChannels, options.floatSamples, error);
-    }
-
-    bool addBlock (const juce::AudioBuffer<float>& block, juce::int64 firstFrame)
-    {
-        const auto frames = block.getNumSamples();
-        pads.setSize (renderChannels, frames, false, false, true);
-        for (int channel = 0; channel < renderChannels; ++channel)
-            pads.copyFrom (channel, 0, block.getReadPointer (juce::jmin (channel, block.getNumChannels() - 1)), frames, padGain);
-
-        const auto* bedBlock = &pads;
-        if (player != nullptr)
-        {
-            noteBlock.setSize (renderChannels, frames, false, false, true);
-            player->render (noteBlock);
-            noteBlock.applyGain (notesGain);
-            mixed.setSize (renderChannels, frames, false, false, true);
-            for (int channel = 0; channel < renderChannels; ++channel)
-            {
-                mixed.copyFrom (channel, 0, pads, channel, 0, frames);
-                mixed.addFrom (channel, 0, noteBlock, channel, 0, frames);
-            }
-            meter.addParts (pads, noteBlock, firstFrame);
-            if (! separateMix)
-                bedBlock = &mixed;
-            else if (mix != nullptr && ! mix->write (mixed))
-                writeError = "cannot write " + options.mixFile.getFullPathName() + " (is the disk full?)";
-        }
-        meter.addWritten (*bedBlock, firstFrame);
-        if (bed != nullptr && ! bed->write (*bedBlock))
-            writeError = "cannot write " + options.wavFile.getFullPathName() + " (is the disk full?)";
-        return writeError.isEmpty();
-    }
-
-    const Options& options;
-    RenderMeter meter;
-    const juce::MidiMessageSequence& notesToPlay;
-    std::unique_ptr<SoundFontPlayer> player;
-    std::unique_ptr<output::AudioFileWriter> bed, mix;
-    bool separateMix = false;
-    const float padGain = juce::Decibels::decibelsToGain ((float) options.gainDecibels, -1000.0f);
-    const float notesGain = juce::Decibels::decibelsToGain ((float) options.notesGainDecibels, -1000.0f);
-    juce::AudioBuffer<float> pads { renderChannels, options.blockSize }, noteBlock { renderChannels, options.blockSize },
-                             mixed { renderChannels, options.blockSize };
-    juce::String writeError;
-};
 
 std::optional<juce::MidiMessageSequence> renderNotesOf (const Options& options, juce::String& error)
 {
@@ -137,6 +32,7 @@ std::optional<juce::MidiMessageSequence> renderNotesOf (const Options& options, 
         std::cout << "notes: the Ostrevo bundle drew its own seed\n";
     return notes;
 }
+
 // The demo's pads and notes vary with the seed: a first pass measures the notes against
 // the pads, and the notes' gain moves them to where they are heard.
 bool levelDemoNotes (Options& options, juce::String& error)
@@ -183,6 +79,9 @@ bool renderFiles (const Options& options, juce::String& error)
         return true;
     if (! audio->finish (error))
         return false;
+    if (options.mixFile != juce::File() && options.soundFont != juce::File())
+        reportWritten (options.mixFile);
+    reportWritten (options.wavFile);
 
     int noteCount = 0;
     for (const auto* event : notes)
