@@ -2,6 +2,7 @@
 #include "tests/support/ParameterHelpers.h"
 #include "tests/support/PitchMasks.h"
 #include "tests/support/SavedState.h"
+#include "tests/support/StateRestoration.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,13 @@ TEST (State, RoundTripRestoresEverythingButRun)
     restored.syncRootButtons();
     EXPECT_EQ (restored.currentRoot.load(), 9);
     EXPECT_EQ (plain (restored.parameters, "key_a"), 1.0f);
+}
+
+// A host reads every parameter right after a restore to refresh its controller.
+TEST (State, EveryParameterReadsAsSavedAsSoonAsARestoreReturns)
+{
+    DrovaneV2Processor processor;
+    testsupport::expectEveryParameterRestored (processor, { "run" });
 }
 
 TEST (State, DataThatIsNotOurStateChangesNothing)
