@@ -156,6 +156,8 @@ TEST (State, DataThatIsNotOurStateChangesNothing)
         { "a processing instruction inside the state",
           rawEnvelope ("<?xml version=\"1.0\"?><DrovaneV2 version=\"12\" program=\"0\"><?x?>text</DrovaneV2>") },
         { "an attribute named twice", rawEnvelope ("<DrovaneV2 version=\"12\" program=\"0\" program=\"1\"/>") },
+        { "an attribute named twice in a parameter",
+          rawEnvelope ("<DrovaneV2 version=\"12\" program=\"0\"><PARAM id=\"root\" value=\"5\" value=\"7\"/></DrovaneV2>") },
         // Parsed as a character that the next save writes in a form no reader accepts.
         { "an overlong character in an element name",
           rawEnvelope ("<DrovaneV2 version=\"12\" program=\"0\"><PAR\xc0\xb2 id=\"cc7\"/></DrovaneV2>") },
