@@ -111,3 +111,70 @@ TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
     root.deleteRecursively();
 }
 } // namespace
+
+namespace
+{
+struct BedCase
+{
+    std::vector<const char*> arguments;   // with the key sequence "C@0 E@<change>"
+    double change, length, fade, crossfade, rate;
+};
+
+class WrittenBedTest : public testing::TestWithParam<BedCase> {};
+
+// The bed as written, measured. Pads of constant level, C positive and E negative, make
+// the master fade rise through half the level at half its length (the first key's own
+// fade-in being shorter) and the equal-power crossfade pass zero at half its length; the
+// file ends at the asked length, still sounding.
+TEST_P (WrittenBedTest, HasTheAskedLengthFadeAndCrossfade)
+{
+    const auto& c = GetParam();
+    testsupport::TemporaryAudioFolder folder;
+    const auto constant = [] (float level) { return [level] (int, juce::int64) { return level; }; };
+    folder.write ("C.wav", { testsupport::AudioFileType::wav, 48000.0, 1, 48000, 24, constant (0.5f) });
+    folder.write ("E.wav", { testsupport::AudioFileType::wav, 48000.0, 1, 48000, 24, constant (-0.5f) });
+    const auto bed = folder.path ("bed.wav");
+
+    juce::StringArray arguments { "--pads", folder.folder().getFullPathName(), "--wav", bed.getFullPathName(),
+                                  "--keys", "C@0 E@" + juce::String (c.change) };
+    for (const auto* argument : c.arguments)
+        arguments.add (argument);
+    juce::String error;
+    const auto options = parseOptions (arguments, error);
+    ASSERT_TRUE (options.has_value()) << error;
+    ASSERT_TRUE (renderFiles (*options, error)) << error;
+
+    juce::WavAudioFormat wav;
+    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (bed.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, c.rate);
+    ASSERT_EQ (reader->lengthInSamples, std::llround (c.length * c.rate));
+    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    const auto* left = audio.getReadPointer (0);
+    const auto frame = [&] (double seconds) { return (int) std::llround (seconds * c.rate); };
+    const auto seconds = [&] (int n) { return n / c.rate; };
+
+    const auto level = left[frame (c.change) - 1];
+    ASSERT_GT (level, 0.05f) << "C sounds before the change";
+
+    int halfUp = 0;
+    while (halfUp < frame (c.change) && left[halfUp] < 0.5f * level)
+        ++halfUp;
+    EXPECT_NEAR (seconds (halfUp), c.fade / 2.0, 0.015) << "master fade";
+
+    auto zero = frame (c.change);
+    while (zero < audio.getNumSamples() && left[zero] > 0.0f)
+        ++zero;
+    EXPECT_NEAR (seconds (zero), c.change + c.crossfade / 2.0, 0.015) << "crossfade";
+
+    for (auto n = frame (c.length - 0.1); n < audio.getNumSamples(); ++n)
+        ASSERT_NEAR (left[n], -level, 1.0e-3f) << "E sounds to the end, frame " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P (Options, WrittenBedTest, testing::Values (
+    BedCase { { "--length", "2.5", "--fade", "1", "--crossfade", "0.5" }, 1.2, 2.5, 1.0, 0.5, 48000.0 },
+    BedCase { { "--crossfade", "0.6", "--fade", "1.2", "--length", "3.75", "--rate", "44100" }, 1.5, 3.75, 1.2, 0.6, 44100.0 },
+    BedCase { { "--fade", "8", "--length", "13.5" }, 9.0, 13.5, 8.0, 4.0, 48000.0 }),
+    [] (const testing::TestParamInfo<BedCase>& info) { return "row" + std::to_string (info.index); });
+} // namespace
