@@ -86,13 +86,30 @@ TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
     }
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (first.getChildFile ("pads.wav").createInputStream().release(), true));
-    ASSERT_NE (reader, nullptr);
-    juce::AudioBuffer<float> pads (2, (int) reader->lengthInSamples);
-    reader->read (&pads, 0, pads.getNumSamples(), 0, true, true);
-    EXPECT_NEAR (pads.getNumSamples() / reader->sampleRate, 60.0, 0.01);
+    const auto read = [&] (const char* name)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (first.getChildFile (name).createInputStream().release(), true));
+        juce::AudioBuffer<float> audio (2, reader != nullptr ? (int) reader->lengthInSamples : 0);
+        if (reader != nullptr)
+            reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    };
+    const auto pads = read ("pads.wav");
+    auto soundFontNotes = read ("mix.wav");
+    constexpr double rate = 48000.0;
+    EXPECT_NEAR (pads.getNumSamples() / rate, 60.0, 0.01);
+    ASSERT_EQ (soundFontNotes.getNumSamples(), pads.getNumSamples());
+
+    // The notes through the SoundFont sit under the pads, audibly: about 9 dB under them
+    // with the synth at full gain, 23 dB at the library's default.
+    for (int channel = 0; channel < 2; ++channel)
+        soundFontNotes.addFrom (channel, 0, pads, channel, 0, pads.getNumSamples(), -1.0f);
+    const auto rms = [] (const juce::AudioBuffer<float>& audio) { return audio.getRMSLevel (0, 0, audio.getNumSamples()); };
+    const auto notesUnderPads = juce::Decibels::gainToDecibels (rms (soundFontNotes) / rms (pads));
+    EXPECT_GT (notesUnderPads, -15.0f);
+    EXPECT_LT (notesUnderPads, -3.0f);
     juce::String keyError;
-    for (const auto& section : measureSections (pads, reader->sampleRate, *parseKeySequence ("C@0 F@14 Ab@28 G@42", keyError)))
+    for (const auto& section : measureSections (pads, rate, *parseKeySequence ("C@0 F@14 Ab@28 G@42", keyError)))
     {
         EXPECT_GT (juce::Decibels::gainToDecibels (section.rms), -30.0f) << "key " << section.key;
         EXPECT_LT (juce::Decibels::gainToDecibels (section.peak), 0.0f) << "key " << section.key;
