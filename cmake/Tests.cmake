@@ -31,8 +31,9 @@ endif()
 add_custom_target(sanitized_tests)
 add_custom_target(fuzz_tests)
 
-# Sanitizer builds run the same tests several times slower.
-set(DROVANE_SANITIZER_SLOWDOWN 5 CACHE STRING "Factor on test timeouts in a sanitizer build")
+# Sanitizer builds run the same tests several times slower (the editor soaks and the
+# loader stress six to seven times under ThreadSanitizer on a loaded machine).
+set(DROVANE_SANITIZER_SLOWDOWN 8 CACHE STRING "Factor on test timeouts in a sanitizer build")
 
 # drovane_add_test(<name> CODE <code libraries> SOURCES ... [SANITIZED] [TIMEOUT <seconds>]
 #                  [TEST_PROPERTIES <ctest properties>...]): a GoogleTest
