@@ -137,6 +137,11 @@ struct BedCase
     double change, length, fade, crossfade, rate;
 };
 
+void PrintTo (const BedCase& c, std::ostream* os)
+{
+    *os << c.length << " s at " << c.rate << " Hz, fade " << c.fade << " s, crossfade " << c.crossfade << " s";
+}
+
 class WrittenBedTest : public testing::TestWithParam<BedCase> {};
 
 // The bed as written, measured. Pads of constant level, C positive and E negative, make
