@@ -86,13 +86,30 @@ TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
     }
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (first.getChildFile ("pads.wav").createInputStream().release(), true));
-    ASSERT_NE (reader, nullptr);
-    juce::AudioBuffer<float> pads (2, (int) reader->lengthInSamples);
-    reader->read (&pads, 0, pads.getNumSamples(), 0, true, true);
-    EXPECT_NEAR (pads.getNumSamples() / reader->sampleRate, 60.0, 0.01);
+    const auto read = [&] (const char* name)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (first.getChildFile (name).createInputStream().release(), true));
+        juce::AudioBuffer<float> audio (2, reader != nullptr ? (int) reader->lengthInSamples : 0);
+        if (reader != nullptr)
+            reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    };
+    const auto pads = read ("pads.wav");
+    auto soundFontNotes = read ("mix.wav");
+    constexpr double rate = 48000.0;
+    EXPECT_NEAR (pads.getNumSamples() / rate, 60.0, 0.01);
+    ASSERT_EQ (soundFontNotes.getNumSamples(), pads.getNumSamples());
+
+    // The notes through the SoundFont sit under the pads, audibly: about 9 dB under them
+    // with the synth at full gain, 23 dB at the library's default.
+    for (int channel = 0; channel < 2; ++channel)
+        soundFontNotes.addFrom (channel, 0, pads, channel, 0, pads.getNumSamples(), -1.0f);
+    const auto rms = [] (const juce::AudioBuffer<float>& audio) { return audio.getRMSLevel (0, 0, audio.getNumSamples()); };
+    const auto notesUnderPads = juce::Decibels::gainToDecibels (rms (soundFontNotes) / rms (pads));
+    EXPECT_GT (notesUnderPads, -15.0f);
+    EXPECT_LT (notesUnderPads, -3.0f);
     juce::String keyError;
-    for (const auto& section : measureSections (pads, reader->sampleRate, *parseKeySequence ("C@0 F@14 Ab@28 G@42", keyError)))
+    for (const auto& section : measureSections (pads, rate, *parseKeySequence ("C@0 F@14 Ab@28 G@42", keyError)))
     {
         EXPECT_GT (juce::Decibels::gainToDecibels (section.rms), -30.0f) << "key " << section.key;
         EXPECT_LT (juce::Decibels::gainToDecibels (section.peak), 0.0f) << "key " << section.key;
@@ -110,4 +127,76 @@ TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
     EXPECT_LE (notes, 60);
     root.deleteRecursively();
 }
+} // namespace
+
+namespace
+{
+struct BedCase
+{
+    std::vector<const char*> arguments;   // with the key sequence "C@0 E@<change>"
+    double change, length, fade, crossfade, rate;
+};
+
+void PrintTo (const BedCase& c, std::ostream* os)
+{
+    *os << c.length << " s at " << c.rate << " Hz, fade " << c.fade << " s, crossfade " << c.crossfade << " s";
+}
+
+class WrittenBedTest : public testing::TestWithParam<BedCase> {};
+
+// The bed as written, measured. Pads of constant level, C positive and E negative, make
+// the master fade rise through half the level at half its length (the first key's own
+// fade-in being shorter) and the equal-power crossfade pass zero at half its length; the
+// file ends at the asked length, still sounding.
+TEST_P (WrittenBedTest, HasTheAskedLengthFadeAndCrossfade)
+{
+    const auto& c = GetParam();
+    testsupport::TemporaryAudioFolder folder;
+    const auto constant = [] (float level) { return [level] (int, juce::int64) { return level; }; };
+    folder.write ("C.wav", { testsupport::AudioFileType::wav, 48000.0, 1, 48000, 24, constant (0.5f) });
+    folder.write ("E.wav", { testsupport::AudioFileType::wav, 48000.0, 1, 48000, 24, constant (-0.5f) });
+    const auto bed = folder.path ("bed.wav");
+
+    juce::StringArray arguments { "--pads", folder.folder().getFullPathName(), "--wav", bed.getFullPathName(),
+                                  "--keys", "C@0 E@" + juce::String (c.change) };
+    for (const auto* argument : c.arguments)
+        arguments.add (argument);
+    juce::String error;
+    const auto options = parseOptions (arguments, error);
+    ASSERT_TRUE (options.has_value()) << error;
+    ASSERT_TRUE (renderFiles (*options, error)) << error;
+
+    juce::WavAudioFormat wav;
+    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (bed.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, c.rate);
+    ASSERT_EQ (reader->lengthInSamples, std::llround (c.length * c.rate));
+    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    const auto* left = audio.getReadPointer (0);
+    const auto frame = [&] (double seconds) { return (int) std::llround (seconds * c.rate); };
+    const auto seconds = [&] (int n) { return n / c.rate; };
+
+    const auto level = left[frame (c.change) - 1];
+    ASSERT_GT (level, 0.05f) << "C sounds before the change";
+
+    int halfUp = 0;
+    while (halfUp < frame (c.change) && left[halfUp] < 0.5f * level)
+        ++halfUp;
+    EXPECT_NEAR (seconds (halfUp), c.fade / 2.0, 0.015) << "master fade";
+
+    auto zero = frame (c.change);
+    while (zero < audio.getNumSamples() && left[zero] > 0.0f)
+        ++zero;
+    EXPECT_NEAR (seconds (zero), c.change + c.crossfade / 2.0, 0.015) << "crossfade";
+
+    for (auto n = frame (c.length - 0.1); n < audio.getNumSamples(); ++n)
+        ASSERT_NEAR (left[n], -level, 1.0e-3f) << "E sounds to the end, frame " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P (Options, WrittenBedTest, testing::Values (
+    BedCase { { "--length", "2.5", "--fade", "1", "--crossfade", "0.5" }, 1.2, 2.5, 1.0, 0.5, 48000.0 },
+    BedCase { { "--crossfade", "0.6", "--fade", "1.2", "--length", "3.75", "--rate", "44100" }, 1.5, 3.75, 1.2, 0.6, 44100.0 },
+    BedCase { { "--fade", "8", "--length", "13.5" }, 9.0, 13.5, 8.0, 4.0, 48000.0 }),
+    [] (const testing::TestParamInfo<BedCase>& info) { return "row" + std::to_string (info.index); });
 } // namespace
