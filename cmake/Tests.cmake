@@ -31,13 +31,26 @@ endif()
 add_custom_target(sanitized_tests)
 add_custom_target(fuzz_tests)
 
-# drovane_add_test(<name> CODE <code libraries> SOURCES ... [SANITIZED]
+# Sanitizer builds run the same tests several times slower (the editor soaks and the
+# loader stress six to seven times under ThreadSanitizer on a loaded machine).
+set(DROVANE_SANITIZER_SLOWDOWN 8 CACHE STRING "Factor on test timeouts in a sanitizer build")
+
+# drovane_add_test(<name> CODE <code libraries> SOURCES ... [SANITIZED] [TIMEOUT <seconds>]
 #                  [TEST_PROPERTIES <ctest properties>...]): a GoogleTest
 # program. A SANITIZED program runs with the unit tests and again in the sanitizer
 # stages: only a sanitizer build folder labels it "sanitized", the label the unit stage
 # skips. It goes without the allocation counter, whose operator new the sanitizers replace.
+# Each of its tests fails after TIMEOUT seconds (default 30), a few times its slowest test
+# on a loaded machine, so that a hang is heard of in seconds, not after ten minutes.
 function(drovane_add_test name)
-    cmake_parse_arguments(ARG "SANITIZED" "" "CODE;SOURCES;TEST_PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "SANITIZED" "TIMEOUT" "CODE;SOURCES;TEST_PROPERTIES" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 30)
+    endif()
+    if(DROVANE_SANITIZER)
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${DROVANE_SANITIZER_SLOWDOWN}")
+    endif()
+
     add_executable(${name} ${ARG_SOURCES})
     drovane_link_code(${name} ${ARG_CODE} drovane_test_main)
     target_link_libraries(${name} PRIVATE drovane_juce GTest::gtest GTest::gmock)
@@ -46,11 +59,11 @@ function(drovane_add_test name)
         if(DROVANE_SANITIZER)
             set(labels LABELS sanitized)
         endif()
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${labels} TIMEOUT 600 ${ARG_TEST_PROPERTIES})
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${labels} TIMEOUT ${ARG_TIMEOUT} ${ARG_TEST_PROPERTIES})
         add_dependencies(sanitized_tests ${name})
     else()
         drovane_link_code(${name} drovane_allocation_counter)
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600 ${ARG_TEST_PROPERTIES})
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${ARG_TEST_PROPERTIES})
     endif()
 endfunction()
 

@@ -1,6 +1,7 @@
 // DrovaneV2Processor's root key and pitch maps, kept in step with the root parameters; any thread, lock-free.
 #include "PluginProcessor.h"
 #include "PitchGrid.h"
+#include "shared/SavedState.h"
 
 namespace
 {
@@ -85,7 +86,7 @@ void DrovaneV2Processor::replaceParameterState (const juce::ValueTree& newState,
 {
     // The new tree's "root" and key buttons would otherwise each set the root on their way in.
     const ScopedRootFeedback guard (this);
-    parameters.replaceState (newState);
+    drovane::restoreParameters (parameters, newState);
     currentRoot.store (root);
 }
 

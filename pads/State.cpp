@@ -106,7 +106,7 @@ void DrovaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 
         replaceUnusableValues (tree, parameters);
 
-        parameters.replaceState (tree);
+        drovane::restoreParameters (parameters, tree);
     }
 
     playing.store (false);

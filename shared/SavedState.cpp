@@ -136,6 +136,20 @@ juce::ValueTree readStateTree (const void* data, int sizeInBytes, const juce::Id
     return juce::ValueTree::fromXml (*xml);
 }
 
+void restoreParameters (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& tree)
+{
+    parameters.replaceState (tree);
+
+    // The framework leaves alone a parameter whose value already rounds to the restored one:
+    // a button a host had set to 0.527 would still read 0.527 where "on" was restored. Its
+    // tree holds the restored value, so setting it exactly calls no listener, only the host.
+    for (auto* parameter : parameters.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (const auto* restored = parameters.getRawParameterValue (ranged->getParameterID()))
+                if (const auto value = ranged->convertTo0to1 (restored->load()); ranged->getValue() != value)
+                    ranged->setValueNotifyingHost (value);
+}
+
 void writeStateTree (const juce::ValueTree& tree, juce::MemoryBlock& destData)
 {
     if (const auto xml = tree.createXml())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 
@@ -15,6 +15,10 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
 
 /** The tree saved in the envelope if its tag is expectedType, else an invalid tree. */
 juce::ValueTree readStateTree (const void* data, int sizeInBytes, const juce::Identifier& expectedType);
+
+/** Installs a restored parameter tree and leaves every parameter at exactly its restored
+    value before returning, so that a host reading them back at once sees the state. */
+void restoreParameters (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& tree);
 
 /** Writes the tree as XML inside the binary envelope, replacing what destData held. */
 void writeStateTree (const juce::ValueTree& tree, juce::MemoryBlock& destData);

@@ -2,6 +2,7 @@
 #include "tests/support/ParameterHelpers.h"
 #include "tests/support/PitchMasks.h"
 #include "tests/support/SavedState.h"
+#include "tests/support/StateRestoration.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,13 @@ TEST (State, RoundTripRestoresEverythingButRun)
     EXPECT_EQ (plain (restored.parameters, "key_a"), 1.0f);
 }
 
+// A host reads every parameter right after a restore to refresh its controller.
+TEST (State, EveryParameterReadsAsSavedAsSoonAsARestoreReturns)
+{
+    DrovaneV2Processor processor;
+    testsupport::expectEveryParameterRestored (processor, { "run" });
+}
+
 TEST (State, DataThatIsNotOurStateChangesNothing)
 {
     const auto valid = [] { DrovaneV2Processor p; scramble (p); return save (p); }();
@@ -148,6 +156,8 @@ TEST (State, DataThatIsNotOurStateChangesNothing)
         { "a processing instruction inside the state",
           rawEnvelope ("<?xml version=\"1.0\"?><DrovaneV2 version=\"12\" program=\"0\"><?x?>text</DrovaneV2>") },
         { "an attribute named twice", rawEnvelope ("<DrovaneV2 version=\"12\" program=\"0\" program=\"1\"/>") },
+        { "an attribute named twice in a parameter",
+          rawEnvelope ("<DrovaneV2 version=\"12\" program=\"0\"><PARAM id=\"root\" value=\"5\" value=\"7\"/></DrovaneV2>") },
         // Parsed as a character that the next save writes in a form no reader accepts.
         { "an overlong character in an element name",
           rawEnvelope ("<DrovaneV2 version=\"12\" program=\"0\"><PAR\xc0\xb2 id=\"cc7\"/></DrovaneV2>") },

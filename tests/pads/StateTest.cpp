@@ -1,6 +1,7 @@
 #include "tests/pads/RenderFixture.h"
 #include "tests/pads/StatusTexts.h"
 #include "tests/support/SavedState.h"
+#include "tests/support/StateRestoration.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,13 @@ TEST_F (PadState, FilesAndKeyComeBackInAFreshInstanceStopped)
     juce::MidiBuffer midi;
     fresh.processBlock (block, midi);
     EXPECT_EQ (freshProbe.activeKey, 4);
+}
+
+// A host reads every parameter right after a restore to refresh its controller.
+TEST (PadStateRestoration, EveryParameterReadsAsSavedAsSoonAsARestoreReturns)
+{
+    DrovaneProcessor processor;
+    testsupport::expectEveryParameterRestored (processor, { "play" });
 }
 
 TEST_F (PadState, RestoringWhilePlayingStopsWithTheMasterFade)

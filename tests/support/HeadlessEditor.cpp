@@ -34,6 +34,21 @@ void runMessageLoop (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+void click (juce::Button& button)
+{
+    struct ClickSeen : juce::Button::Listener
+    {
+        bool seen = false;
+        void buttonClicked (juce::Button*) override { seen = true; }
+    } listener;
+
+    button.addListener (&listener);
+    button.triggerClick();
+    for (auto waited = 0; (! listener.seen || button.isDown()) && waited < 5000; waited += 5)
+        runMessageLoop (5);
+    button.removeListener (&listener);
+}
+
 int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
 {
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);

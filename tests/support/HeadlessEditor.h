@@ -23,6 +23,12 @@ juce::File savePicture (const juce::Image& image, const juce::String& name);
 /** Runs the message loop for a while, so posted messages, repaints and timers arrive. */
 void runMessageLoop (int milliseconds);
 
+/** Clicks a button as the user does, through the message the framework posts, and
+    returns once the click was handled and the button no longer shows pressed (JUCE
+    flashes it down for 100 ms). Waits on the events, not on a fixed time, so a loaded
+    machine gives the same picture. */
+void click (juce::Button& button);
+
 /** Number of pixels in an area whose channels each lie within a tolerance of a colour. */
 int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 3);
 

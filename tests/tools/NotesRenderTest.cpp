@@ -1,4 +1,5 @@
 #include "tools/render/OutputFiles.h"
+#include "tools/render/Render.h"
 #include "tools/render/Renders.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,45 @@ TEST (NotesRenderTest, NotesFollowTheKeySequenceAsRoots)
         EXPECT_GE (count[0], 2) << keys;
         EXPECT_GE (count[1], 2) << keys;
         EXPECT_LE (count[0] + count[1], 60) << keys;
+    }
+}
+
+// With --sync every duration and rest is a division of the beat, so every note starts
+// and ends on a twelfth of a beat at the asked tempo, read from the written file's own
+// timing (the render's end, where sounding notes stop, is a whole beat at both tempos);
+// the processor falling back to another tempo puts them off that grid.
+TEST (NotesRenderTest, SyncedNotesFallOnTheBeatGridOfTheAskedTempo)
+{
+    for (const auto* tempo : { "75", "150" })
+    {
+        const auto file = juce::File::createTempFile ("mid");
+        juce::String error;
+        const auto options = parseOptions ({ "--tempo", tempo, "--sync", "--preset", "Melody", "--seed", "5",
+                                             "--length", "60", "--midi", file.getFullPathName() }, error);
+        ASSERT_TRUE (options.has_value()) << error;
+        ASSERT_TRUE (renderFiles (*options, error)) << error;
+
+        juce::MidiFile midi;
+        juce::FileInputStream stream (file);
+        ASSERT_TRUE (midi.readFrom (stream)) << tempo;
+        file.deleteFile();
+        const auto gridTicks = midi.getTimeFormat() / 12.0;
+
+        int notes = 0;
+        juce::MidiMessageSequence tempos;
+        midi.findAllTempoEvents (tempos);
+        ASSERT_EQ (tempos.getNumEvents(), 1) << tempo;
+        EXPECT_NEAR (60.0 / tempos.getEventPointer (0)->message.getTempoSecondsPerQuarterNote(), juce::String (tempo).getDoubleValue(), 1.0e-3);
+        for (const auto* event : *midi.getTrack (0))
+        {
+            const auto& message = event->message;
+            if (! message.isNoteOnOrOff())
+                continue;
+            const auto steps = message.getTimeStamp() / gridTicks;
+            EXPECT_NEAR (steps, std::round (steps), 0.01) << tempo << " BPM: note at tick " << message.getTimeStamp();
+            notes += message.isNoteOn() ? 1 : 0;
+        }
+        EXPECT_GE (notes, 8) << tempo;
     }
 }
 

@@ -1,7 +1,17 @@
 #include "tools/render/DemoPads.h"
+#include "tools/render/Install.h"
 #include "tools/render/OutputFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#if JUCE_LINUX
+ #include <sys/inotify.h>
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -76,6 +86,79 @@ TEST_F (OutputFilesTest, ANewRenderReplacesTheOldFileWhole)
     EXPECT_EQ (openWav (file)->lengthInSamples, 100);
     EXPECT_LT (file.getSize(), 1000);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+#if JUCE_LINUX
+// A reader (or a crash) mid-write must never find a partial file under the target's name:
+// the finished file only arrives there by a rename, nothing is ever written to that name.
+TEST_F (OutputFilesTest, TheTargetIsOnlyEverRenamedIntoPlace)
+{
+    const auto wav = folder.getChildFile ("bed.wav"), midi = folder.getChildFile ("notes.mid");
+    for (const auto& target : { wav, midi })
+        ASSERT_TRUE (target.replaceWithText ("an older render"));
+
+    const auto watch = inotify_init1 (IN_NONBLOCK);
+    ASSERT_GE (watch, 0);
+    ASSERT_GE (inotify_add_watch (watch, folder.getFullPathName().toRawUTF8(),
+                                  IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+
+    juce::String error;
+    ASSERT_TRUE (output::writeAudio (wav, ramp (4800), 48000.0, false, error)) << error;
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100));
+    ASSERT_TRUE (output::writeMidi (midi, notes, 120.0, 48000.0, error)) << error;
+
+    std::map<juce::String, std::vector<juce::uint32>> eventsByName;
+    alignas (inotify_event) char buffer[16384];
+    for (auto length = read (watch, buffer, sizeof (buffer)); length > 0; length = read (watch, buffer, sizeof (buffer)))
+        for (auto* at = buffer; at < buffer + length;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*> (at);
+            eventsByName[juce::String (event->len > 0 ? event->name : "")].push_back (event->mask);
+            at += sizeof (inotify_event) + event->len;
+        }
+    close (watch);
+
+    for (const auto& target : { wav, midi })
+    {
+        const auto& events = eventsByName[target.getFileName()];
+        ASSERT_EQ (events.size(), 1u) << target.getFileName() << ": written in place";
+        EXPECT_EQ (events.front(), (juce::uint32) IN_MOVED_TO) << target.getFileName();
+    }
+    EXPECT_EQ (openWav (wav)->lengthInSamples, 4800);
+}
+#endif
+
+// The bundles land in the folders hosts scan for their format, under the user's home.
+TEST_F (OutputFilesTest, InstallPutsEachBundleInItsFormatsFolder)
+{
+    const auto built = folder.getChildFile ("built"), home = folder.getChildFile ("home");
+    juce::StringArray bundles;
+    for (const auto* name : { "Ostrevo.vst3", "Ostrevo.lv2", "Velloran.vst3", "Velloran.lv2" })
+    {
+        const auto bundle = built.getChildFile (name);
+        ASSERT_TRUE (bundle.getChildFile ("Contents").createDirectory());
+        ASSERT_TRUE (bundle.getChildFile ("Contents").getChildFile ("binary").replaceWithText (name));
+        bundles.add (bundle.getFullPathName());
+    }
+    ASSERT_TRUE (home.getChildFile (".lv2").getChildFile ("Ostrevo.lv2").createDirectory()) << "an older copy";
+
+    const juce::String realHome (std::getenv ("HOME"));
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    juce::String error;
+    const auto installed = installBundles (bundles, error);
+    setenv ("HOME", realHome.toRawUTF8(), 1);
+    ASSERT_TRUE (installed) << error;
+
+    for (const auto* name : { "Ostrevo.vst3", "Ostrevo.lv2", "Velloran.vst3", "Velloran.lv2" })
+    {
+        const juce::File bundle (name);
+        const auto place = home.getChildFile (bundle.hasFileExtension ("vst3") ? ".vst3" : ".lv2").getChildFile (name);
+        EXPECT_EQ (place.getChildFile ("Contents").getChildFile ("binary").loadFileAsString(), name);
+    }
+    EXPECT_EQ (home.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 0);
+    EXPECT_EQ (home.getChildFile (".vst3").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+    EXPECT_EQ (home.getChildFile (".lv2").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
 }
 
 TEST_F (OutputFilesTest, MidiFileKeepsEveryEventAtItsTime)

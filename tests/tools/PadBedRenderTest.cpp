@@ -154,14 +154,32 @@ TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
         EXPECT_TRUE (a == b) << name << " differs between two renders with one seed";
     }
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (first.getChildFile ("pads.wav").createInputStream().release(), true));
-    ASSERT_NE (reader, nullptr);
-    juce::AudioBuffer<float> pads (2, (int) reader->lengthInSamples);
-    reader->read (&pads, 0, pads.getNumSamples(), 0, true, true);
-    EXPECT_NEAR (pads.getNumSamples() / reader->sampleRate, 60.0, 0.01);
+    const auto pads = readWav (first.getChildFile ("pads.wav"));
+    constexpr double rate = 48000.0;
+    EXPECT_NEAR (pads.getNumSamples() / rate, 60.0, 0.01);
+
+    // At the default --notes-gain the notes through the SoundFont sit under these pads,
+    // audibly: about 9 dB under them with the synth at full gain, 23 dB at the library's
+    // default. (The demo levels its own notes: see below.)
+    Options plain;
+    for (size_t key = 0; key < plain.padFiles.size(); ++key)
+        plain.padFiles[key] = first.getChildFile ("pads").getChildFile (juce::String (drovane::keyNames[key]) + ".wav");
+    plain.keys = *parseKeySequence ("C@0 F@14 Ab@28 G@42", error);
+    plain.lengthSeconds = 60.0;
+    plain.seed = 4242;
+    plain.soundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    plain.wavFile = root.getChildFile ("plain.wav");
+    ASSERT_TRUE (renderFiles (plain, error)) << error;
+    auto soundFontNotes = readWav (plain.wavFile);
+    ASSERT_EQ (soundFontNotes.getNumSamples(), pads.getNumSamples());
+    for (int channel = 0; channel < 2; ++channel)
+        soundFontNotes.addFrom (channel, 0, pads, channel, 0, pads.getNumSamples(), -1.0f);
+    const auto rms = [] (const juce::AudioBuffer<float>& audio) { return audio.getRMSLevel (0, 0, audio.getNumSamples()); };
+    const auto notesUnderPads = juce::Decibels::gainToDecibels (rms (soundFontNotes) / rms (pads));
+    EXPECT_GT (notesUnderPads, -15.0f);
+    EXPECT_LT (notesUnderPads, -3.0f);
     juce::String keyError;
-    RenderMeter meter (*parseKeySequence ("C@0 F@14 Ab@28 G@42", keyError), reader->sampleRate);
+    RenderMeter meter (*parseKeySequence ("C@0 F@14 Ab@28 G@42", keyError), rate);
     meter.addWritten (pads, 0);
     for (const auto& section : meter.getSections())
     {
@@ -180,15 +198,88 @@ TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
     EXPECT_GE (notes, 6);
     EXPECT_LE (notes, 60);
 
-    // Seed 8's notes come out 10 dB louder than 4242's at one gain: the demo levels both.
+    // Ostrevo's expression swells move the notes by 20 dB and more within a demo, and
+    // seed 8's come out 10 dB louder than 4242's at one gain: the demo levels both.
     const auto loud = root.getChildFile ("seed8");
     ASSERT_TRUE (renderDemo (loud, 8, error)) << error;
     for (const auto& demo : { first, loud })
     {
-        const auto level = notesAgainstPads (demo, reader->sampleRate);
+        const auto level = notesAgainstPads (demo, rate);
         EXPECT_GE (level, -12.0f) << demo.getFileName();
         EXPECT_LE (level, -6.0f) << demo.getFileName();
     }
     root.deleteRecursively();
 }
+} // namespace
+
+namespace
+{
+struct BedCase
+{
+    std::vector<const char*> arguments;   // with the key sequence "C@0 E@<change>"
+    double change, length, fade, crossfade, rate;
+};
+
+void PrintTo (const BedCase& c, std::ostream* os)
+{
+    *os << c.length << " s at " << c.rate << " Hz, fade " << c.fade << " s, crossfade " << c.crossfade << " s";
+}
+
+class WrittenBedTest : public testing::TestWithParam<BedCase> {};
+
+// The bed as written, measured. Pads of constant level, C positive and E negative, make
+// the master fade rise through half the level at half its length (the first key's own
+// fade-in being shorter) and the equal-power crossfade pass zero at half its length; the
+// file ends at the asked length, still sounding.
+TEST_P (WrittenBedTest, HasTheAskedLengthFadeAndCrossfade)
+{
+    const auto& c = GetParam();
+    testsupport::TemporaryAudioFolder folder;
+    const auto constant = [] (float level) { return [level] (int, juce::int64) { return level; }; };
+    folder.write ("C.wav", { testsupport::AudioFileType::wav, 48000.0, 1, 48000, 24, constant (0.5f) });
+    folder.write ("E.wav", { testsupport::AudioFileType::wav, 48000.0, 1, 48000, 24, constant (-0.5f) });
+    const auto bed = folder.path ("bed.wav");
+
+    juce::StringArray arguments { "--pads", folder.folder().getFullPathName(), "--wav", bed.getFullPathName(),
+                                  "--keys", "C@0 E@" + juce::String (c.change) };
+    for (const auto* argument : c.arguments)
+        arguments.add (argument);
+    juce::String error;
+    const auto options = parseOptions (arguments, error);
+    ASSERT_TRUE (options.has_value()) << error;
+    ASSERT_TRUE (renderFiles (*options, error)) << error;
+
+    juce::WavAudioFormat wav;
+    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (bed.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, c.rate);
+    ASSERT_EQ (reader->lengthInSamples, std::llround (c.length * c.rate));
+    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    const auto* left = audio.getReadPointer (0);
+    const auto frame = [&] (double seconds) { return (int) std::llround (seconds * c.rate); };
+    const auto seconds = [&] (int n) { return n / c.rate; };
+
+    const auto level = left[frame (c.change) - 1];
+    ASSERT_GT (level, 0.05f) << "C sounds before the change";
+
+    int halfUp = 0;
+    while (halfUp < frame (c.change) && left[halfUp] < 0.5f * level)
+        ++halfUp;
+    EXPECT_NEAR (seconds (halfUp), c.fade / 2.0, 0.015) << "master fade";
+
+    auto zero = frame (c.change);
+    while (zero < audio.getNumSamples() && left[zero] > 0.0f)
+        ++zero;
+    EXPECT_NEAR (seconds (zero), c.change + c.crossfade / 2.0, 0.015) << "crossfade";
+
+    for (auto n = frame (c.length - 0.1); n < audio.getNumSamples(); ++n)
+        ASSERT_NEAR (left[n], -level, 1.0e-3f) << "E sounds to the end, frame " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P (Options, WrittenBedTest, testing::Values (
+    BedCase { { "--length", "2.5", "--fade", "1", "--crossfade", "0.5" }, 1.2, 2.5, 1.0, 0.5, 48000.0 },
+    BedCase { { "--crossfade", "0.6", "--fade", "1.2", "--length", "3.75", "--rate", "44100" }, 1.5, 3.75, 1.2, 0.6, 44100.0 },
+    BedCase { { "--fade", "8", "--length", "13.5" }, 9.0, 13.5, 8.0, 4.0, 48000.0 }),
+    [] (const testing::TestParamInfo<BedCase>& info) { return "row" + std::to_string (info.index); });
 } // namespace

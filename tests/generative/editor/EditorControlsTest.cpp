@@ -195,6 +195,44 @@ TEST_F (EditorControls, VisibilityFollowsModeAndRootFromMidi)
     EXPECT_EQ (ui.playButton.getButtonText(), "Stop playback");
 }
 
+// Each toggle, found by the text a user reads, switches its own parameter and no other.
+TEST_F (EditorControls, GlobalTogglesEachSwitchTheirOwnParameter)
+{
+    const std::pair<const char*, const char*> cases[] {
+        { "Run", "run" },
+        { "Pass MIDI Notes", "passThrough" },
+        { "Pass MIDI CC", "ccPassThrough" },
+        { "Set Root Key from MIDI", "tonicFromMidi" },
+        { "Consume Root Key Notes", "consumeTonic" },
+    };
+    set ("mode", 1.0f);
+    set ("tonicFromMidi", 1.0f);
+    editor->timerCallback();
+
+    const auto& parameters = processor.getParameters();
+    for (const auto& [text, id] : cases)
+    {
+        const auto toggle = std::find_if (ui.globalToggles.begin(), ui.globalToggles.end(),
+                                          [text = text] (auto& t) { return t.getButtonText() == text; });
+        ASSERT_NE (toggle, ui.globalToggles.end()) << text;
+
+        std::vector<float> before;
+        for (const auto* p : parameters)
+            before.push_back (p->getValue());
+        click (*toggle);
+
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            const auto paramId = dynamic_cast<juce::RangedAudioParameter*> (parameters[i])->getParameterID();
+            if (paramId == id)
+                EXPECT_EQ (parameters[i]->getValue(), 1.0f - before[(size_t) i]) << text;
+            else
+                EXPECT_EQ (parameters[i]->getValue(), before[(size_t) i]) << text << " changed " << paramId;
+        }
+        EXPECT_EQ (toggle->getToggleState(), value (id) == 1.0f) << text;
+    }
+}
+
 TEST_F (EditorControls, KeyColoursShowSelectionAndSoundingNotes)
 {
     const auto colourOf = [this] (int note) { return ui.pitchButtons[(size_t) (note - 36)].findColour (juce::TextButton::buttonColourId).getARGB(); };

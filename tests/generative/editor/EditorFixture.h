@@ -17,9 +17,5 @@ struct EditorFixture : testing::Test
     float value (const juce::String& id) { return testsupport::plain (processor.parameters, id); }
 
     /** A click as the framework delivers it: posted, then handled by the message loop. */
-    static void click (juce::Button& button)
-    {
-        button.triggerClick();
-        testsupport::runMessageLoop (20);
-    }
+    static void click (juce::Button& button) { testsupport::click (button); }
 };

@@ -46,14 +46,8 @@ protected:
         return *found;
     }
 
-    /** A click as the user makes it: through the button and the messages it posts, and
-        past the moment the button flashes pressed (JUCE shows it down for 100 ms and
-        releases it at the next paint). */
-    void click (const juce::String& componentID) const
-    {
-        child<juce::Button> (componentID).triggerClick();
-        testsupport::runMessageLoop (130);
-    }
+    /** A click as the user makes it, through the button and the messages it posts. */
+    void click (const juce::String& componentID) const { testsupport::click (child<juce::Button> (componentID)); }
 
     /** Assigns a short WAV to a key and waits for the loader. */
     juce::String assign (int key, const juce::String& fileName)
