@@ -3,6 +3,8 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace drovane
@@ -44,12 +46,23 @@ struct HandleDeleter
 class Mpg123Reader final : public juce::AudioFormatReader
 {
 public:
-    explicit Mpg123Reader (juce::InputStream* source) : juce::AudioFormatReader (source, mp3FormatName) {}
+    // The decoder reads a few hundred bytes per frame, and counting frames skips from
+    // header to header: a buffer in between spares a system call for each.
+    explicit Mpg123Reader (std::unique_ptr<juce::InputStream> stream)
+        : juce::AudioFormatReader (new juce::BufferedInputStream (stream.get(), 1 << 16, false), mp3FormatName),
+          source (std::move (stream))
+    {
+    }
 
     ~Mpg123Reader() override
     {
-        handle.reset();   // before the base class deletes the stream it reads
+        handle.reset();   // before the stream it reads goes
+        delete input;
+        input = nullptr;
     }
+
+    /** Gives up the stream it was created with, which then outlives the reader. */
+    void releaseSource() { source.release(); }
 
     bool open()
     {
@@ -62,6 +75,12 @@ public:
         // Exact positions: no guessed seek points, no stitched-together streams.
         mpg123_param (h, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_NO_FRANKENSTEIN, 0.0);
         mpg123_param (h, MPG123_REMOVE_FLAGS, MPG123_FUZZY, 0.0);
+
+        // A seek decodes this many frames ahead of its target and throws them away, so the
+        // bit reservoir and the filter banks hold what a straight decode has there. The
+        // default (4) falls short for low-rate VBR frames; the reservoir (at most 511 bytes,
+        // 255 in MPEG-2) reaches back about twenty of the smallest frames.
+        mpg123_param (h, MPG123_PREFRAMES, 24, 0.0);
 
         // Float output at the file's own rate and channel count, whatever they are.
         mpg123_format_none (h);
@@ -112,7 +131,13 @@ public:
         auto failed = false;
         const auto available = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, lengthInSamples - startSampleInFile);
 
-        if (available > 0 && startSampleInFile != position)
+        // Stream pages overlap by one frame: keep that frame rather than seek back for it.
+        if (available > 0 && startSampleInFile == lastFramePosition && lastFramePosition == position - 1)
+        {
+            copyOut (destSamples, numDestChannels, startOffsetInDestBuffer, 1, lastFrame.data());
+            done = 1;
+        }
+        else if (available > 0 && startSampleInFile != position)
         {
             position = -1;   // unknown until the seek has landed
             if (mpg123_seek (handle.get(), (off_t) startSampleInFile, SEEK_SET) == (off_t) startSampleInFile)
@@ -129,9 +154,15 @@ public:
             const auto result = mpg123_read (handle.get(), decoded.get(), (size_t) wanted * frameBytes, &bytes);
             const auto frames = (int) (bytes / frameBytes);
 
-            copyOut (destSamples, numDestChannels, startOffsetInDestBuffer + done, frames);
+            copyOut (destSamples, numDestChannels, startOffsetInDestBuffer + done, frames, decoded.get());
             done += frames;
             position += frames;
+
+            if (frames > 0)
+            {
+                std::copy_n (decoded.get() + (size_t) (frames - 1) * numChannels, numChannels, lastFrame.data());
+                lastFramePosition = position - 1;
+            }
 
             // A damaged frame is an error even when the decoder would resync past it.
             failed = (frames == 0 && result != MPG123_NEW_FORMAT)
@@ -145,7 +176,8 @@ public:
 private:
     static constexpr int chunkFrames = 4096;
 
-    void copyOut (int* const* destSamples, int numDestChannels, int offset, int frames) const noexcept
+    // From interleaved frames; a mono file fills every channel asked for.
+    void copyOut (int* const* destSamples, int numDestChannels, int offset, int frames, const float* interleaved) const noexcept
     {
         for (int channel = 0; channel < numDestChannels; ++channel)
         {
@@ -153,7 +185,7 @@ private:
                 continue;
 
             auto* out = reinterpret_cast<float*> (destSamples[channel]) + offset;
-            const auto* in = decoded.get() + juce::jmin (channel, (int) numChannels - 1);
+            const auto* in = interleaved + juce::jmin (channel, (int) numChannels - 1);
 
             for (int i = 0; i < frames; ++i)
                 out[i] = in[(size_t) i * numChannels];
@@ -168,8 +200,11 @@ private:
                     juce::FloatVectorOperations::clear (reinterpret_cast<float*> (destSamples[channel]) + offset, frames);
     }
 
+    std::unique_ptr<juce::InputStream> source;
     std::unique_ptr<mpg123_handle, HandleDeleter> handle;
     juce::HeapBlock<float> decoded;
+    std::array<float, 2> lastFrame {};   // the last frame decoded (MPEG audio has at most two channels)
+    juce::int64 lastFramePosition = -1;
     juce::int64 position = 0;   // the frame the decoder gives next; -1 after a failed seek
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Mpg123Reader)
@@ -190,13 +225,13 @@ juce::Array<int> Mpg123AudioFormat::getPossibleBitDepths()
 
 juce::AudioFormatReader* Mpg123AudioFormat::createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails)
 {
-    auto reader = std::make_unique<Mpg123Reader> (source);
+    auto reader = std::make_unique<Mpg123Reader> (std::unique_ptr<juce::InputStream> (source));
 
     if (reader->open())
         return reader.release();
 
     if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr;
+        reader->releaseSource();
 
     return nullptr;
 }

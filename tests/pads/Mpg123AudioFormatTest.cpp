@@ -23,6 +23,7 @@ const Mp3Case mp3Cases[] = {
     { "cbr_44k_stereo", 44100.0, 2, 4.0, "-b 192" },
     { "vbr_44k_stereo", 44100.0, 2, 4.0, "-V 2" },
     { "cbr_22k_mono", 22050.0, 1, 8.0, "-b 64" },
+    { "vbr_22k_mono", 22050.0, 1, 8.0, "-V 4" },
 };
 
 std::unique_ptr<juce::AudioFormatReader> openWithPadFormats (const juce::File& file)

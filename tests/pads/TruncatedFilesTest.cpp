@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 // Files cut short, as a failed copy or download leaves them: refused with the status that
@@ -13,12 +14,12 @@ namespace
 using testsupport::AudioFileType;
 using testsupport::TestAudio;
 
+// In place, as a copy that stopped leaves it: a reader that has the file open sees the cut.
 void cutShort (const juce::File& file, double keptFraction)
 {
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (file.loadFileAsData (bytes));
-    bytes.setSize ((size_t) ((double) bytes.getSize() * keptFraction));
-    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    std::error_code error;
+    std::filesystem::resize_file (file.getFullPathName().toStdString(), (std::uintmax_t) ((double) file.getSize() * keptFraction), error);
+    ASSERT_FALSE (error) << error.message();
 }
 
 TestAudio fourSeconds (AudioFileType type)
@@ -79,8 +80,9 @@ TEST_F (PadRender, AFileCutShortIsRefusedAtLoadAndItsKeyStaysSilent)
 
 // Cut while it streams: the stream reports the failure instead of serving zeros, and the
 // key shows "Disk read failed" (the audio thread then holds and fades, as for any dropout).
-// The framework's readers fill a short read with zeros, so the cut shows when the file
-// is opened again after the key fell idle.
+// The MP3 reader tells a short read while its file is open; the framework's readers fill
+// one with zeros, so for them the cut shows when the file is opened again after the key
+// fell idle.
 TEST_F (PadRender, AFileCutWhileStreamingFailsInsteadOfPlayingZeros)
 {
     for (const auto& c : cutCases)
@@ -93,7 +95,9 @@ TEST_F (PadRender, AFileCutWhileStreamingFailsInsteadOfPlayingZeros)
         ASSERT_EQ (probe.load (0, file), statustext::ready);
         auto* stream = probe.stream (0);
 
-        juce::Thread::sleep (400);   // the idle stream closes its file after 250 ms
+        const auto readerTellsShortReads = needsLame (c);
+        if (! readerTellsShortReads)
+            juce::Thread::sleep (400);   // the idle stream closes its file after 250 ms
 
         cutShort (file, 0.5);
         const auto pastTheCut = stream->length - 1000;
