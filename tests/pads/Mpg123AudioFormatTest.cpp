@@ -19,6 +19,8 @@ struct Mp3Case
     const char* options;
 };
 
+void PrintTo (const Mp3Case& c, std::ostream* out) { *out << c.name; }
+
 const Mp3Case mp3Cases[] = {
     { "cbr_44k_stereo", 44100.0, 2, 4.0, "-b 192" },
     { "vbr_44k_stereo", 44100.0, 2, 4.0, "-V 2" },
