@@ -66,8 +66,12 @@ public:
 
     bool open()
     {
+        if (! libraryReady())
+            return false;
+
         int error = MPG123_OK;
-        if (! libraryReady() || (handle.reset (mpg123_new (nullptr, &error)), handle == nullptr))
+        handle.reset (mpg123_new (nullptr, &error));
+        if (handle == nullptr)
             return false;
 
         auto* h = handle.get();
