@@ -1,6 +1,8 @@
 // DrovaneProcessor's pad files: requests from any thread, opened and freed on its loader thread.
 #include "PluginProcessor.h"
 
+#include "pads/engine/PadFormats.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,19 +39,6 @@ bool isPlayable (const juce::AudioFormatReader& reader)
         && std::isfinite (rate) && rate >= 8000.0 && rate <= 384000.0;
 }
 
-// An uncompressed file cut short still opens, and the framework's readers pad the
-// missing audio with silence: the loop would carry a long gap. Such a file is refused.
-// (A compressed file cut short can only be told by decoding all of it.)
-bool holdsAnnouncedAudio (const juce::AudioFormatReader& reader, const juce::File& file)
-{
-    const auto& format = reader.getFormatName();
-    if (format != juce::WavAudioFormat().getFormatName() && format != juce::AiffAudioFormat().getFormatName())
-        return true;
-
-    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8;
-    return reader.lengthInSamples * bytesPerFrame <= file.getSize();
-}
-
 // Runs on the loader thread only; every failure becomes a status, nothing escapes.
 LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file)
 {
@@ -75,8 +64,9 @@ LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file
     if (! isPlayable (*reader))
         return { nullptr, status::emptyOrBadRate };
 
-    if (! holdsAnnouncedAudio (*reader, file))
-        return { nullptr, status::undecodable };
+    // A file cut short would loop with a long silence: it points the user at the file.
+    if (! drovane::readsToItsEnd (*reader, file))
+        return { nullptr, status::diskFailed };
 
     try
     {

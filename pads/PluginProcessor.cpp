@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 
 #include "PluginEditor.h"
+#include "pads/engine/PadFormats.h"
 
 DrovaneProcessor::DrovaneProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -11,7 +12,7 @@ DrovaneProcessor::DrovaneProcessor()
 {
     dropoutGain.fill (1.0f);
 
-    formatManager.registerBasicFormats();
+    drovane::registerPadFormats (formatManager);
     publishedBank.exchange (latestBank.get());
 
     playParameter = parameters.getParameter ("play");
