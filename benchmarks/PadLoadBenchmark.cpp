@@ -1,4 +1,4 @@
-#include "pads/PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
-// DrovaneEditor: layout, controls and refresh of Velloran's window; message thread.
-#include "PluginEditor.h"
+// DrovaneEditor (and DrovaneProcessor::createEditor): layout, controls and refresh of Velloran's window; message thread.
+#include "pads/editor/DrovaneEditor.h"
 
-#include "EditorColours.h"
+#include "pads/editor/EditorColours.h"
 #include "shared/JuceCompat.h"
 #include "shared/PluginHeader.h"
 
@@ -105,6 +105,12 @@ DrovaneEditor::DrovaneEditor (DrovaneProcessor& p)
 }
 
 DrovaneEditor::~DrovaneEditor() = default;
+
+// Defined with the editor, so that the processor layer never includes a window.
+juce::AudioProcessorEditor* DrovaneProcessor::createEditor()
+{
+    return new DrovaneEditor (*this);
+}
 
 std::array<DrovaneEditor::SliderRow, 3> DrovaneEditor::sliderRows()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditorButtons.h"
-#include "PluginProcessor.h"
+#include "pads/editor/EditorButtons.h"
+#include "pads/processor/DrovaneProcessor.h"
 #include "shared/PlaybackButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

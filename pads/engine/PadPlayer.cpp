@@ -1,5 +1,5 @@
 // DrovaneProcessor's render: transport, key changes, MIDI, master fade, crossfade and mix; audio thread.
-#include "PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 
 #include "shared/MidiNumbers.h"
 

@@ -1,5 +1,5 @@
 // DrovaneProcessor's side of the bank hand-over and its per-key playback state; audio thread.
-#include "PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 
 #include <cmath>
 

@@ -1,7 +1,5 @@
-// DrovaneProcessor's construction, identity and programs; message thread.
-#include "PluginProcessor.h"
-
-#include "PluginEditor.h"
+// DrovaneProcessor's construction, identity and programs (its editor is made in the editor layer); message thread.
+#include "pads/processor/DrovaneProcessor.h"
 
 DrovaneProcessor::DrovaneProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -57,11 +55,6 @@ bool DrovaneProcessor::acceptsMidi() const { return true; }
 bool DrovaneProcessor::producesMidi() const { return false; }
 bool DrovaneProcessor::isMidiEffect() const { return false; }
 bool DrovaneProcessor::hasEditor() const { return true; }
-
-juce::AudioProcessorEditor* DrovaneProcessor::createEditor()
-{
-    return new DrovaneEditor (*this);
-}
 
 bool DrovaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PadStream.h"
+#include "pads/engine/PadStream.h"
 #include "shared/KeyNames.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

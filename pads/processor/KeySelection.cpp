@@ -1,5 +1,5 @@
 // DrovaneProcessor's key selection and play state, kept in step with their parameters; message thread.
-#include "PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // DrovaneProcessor's pad files: requests from any thread, opened and freed on its loader thread.
-#include "PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // DrovaneProcessor's parameter layout and pad ids; message thread.
-#include "PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 #include "shared/KeyNames.h"
 
 const char* const DrovaneProcessor::padIds[numKeys] = {

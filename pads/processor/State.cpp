@@ -1,5 +1,5 @@
 // DrovaneProcessor's saved state: the twelve file paths, the selected key and the parameters; message thread.
-#include "PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 #include "shared/SavedState.h"
 
 #include <cmath>

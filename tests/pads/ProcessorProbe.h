@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pads/PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 
 #include <juce_core/juce_core.h>
 
