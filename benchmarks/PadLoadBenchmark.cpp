@@ -43,7 +43,7 @@ void loadToReady (benchmark::State& state, AudioFileType type, int seconds)
     {
         processor.loadFile (0, file);
 
-        while (processor.getLoadStatus (0) != "Ready")
+        while (processor.getLoadState (0) != LoadState::ready)
             std::this_thread::yield();
     }
 }

@@ -174,10 +174,11 @@ void DrovaneEditor::timerCallback()
 
     auto tooltip = name.isNotEmpty() ? name + juce::String::fromUTF8 (" \xe2\x80\x94 click to replace audio")
                                      : "Choose audio for " + juce::String (drovane::keyNames[(size_t) shownKey]);
-    const auto status = processor.getLoadStatus (shownKey);
+    // Only a state that keeps the key silent needs saying.
+    const auto state = processor.getLoadState (shownKey);
 
-    if (status.isNotEmpty() && status != "Ready" && status != "Unassigned")
-        tooltip << "\n" << status;
+    if (state != LoadState::none && state != LoadState::ready && state != LoadState::unassigned)
+        tooltip << "\n" << loadStateText (state);
 
     fileButton.setTooltip (tooltip);
 

@@ -1,14 +1,14 @@
 // DrovaneProcessor's construction, identity and programs (its editor is made in the editor layer); message thread.
 #include "pads/processor/DrovaneProcessor.h"
 
+#include "pads/processor/PadState.h"
+
 DrovaneProcessor::DrovaneProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       juce::Thread ("Pad file loader"),
-      parameters (*this, nullptr, "PARAMETERS", createParameters()),
+      parameters (*this, nullptr, PadState::parametersType, createParameters()),
       latestBank (std::make_unique<Bank>())
 {
-    dropoutGain.fill (1.0f);
-
     formatManager.registerBasicFormats();
     publishedBank.exchange (latestBank.get());
 

@@ -6,28 +6,10 @@
 
 namespace
 {
-// What the editor shows for each key, exactly as the user reads it.
-namespace status
-{
-const char* const loading = "Loading...";
-const char* const unassigned = "Unassigned";
-const char* const missing = "Missing or unsupported file";
-const char* const emptyOrBadRate = "Empty file or unsupported sample rate (8–384 kHz)";
-const char* const noMemory = "Not enough memory for streaming buffers";
-const char* const undecodable = "Could not decode opening audio";
-const char* const ready = "Ready";
-const char* const diskFailed = "Disk read failed: check the audio file/drive";
-} // namespace status
-
-juce::String statusText (const char* utf8)
-{
-    return juce::String (juce::CharPointer_UTF8 (utf8));
-}
-
 struct LoadResult
 {
     std::shared_ptr<PadStream> stream;
-    const char* status;
+    LoadState status;
 };
 
 bool isPlayable (const juce::AudioFormatReader& reader)
@@ -54,10 +36,10 @@ bool holdsAnnouncedAudio (const juce::AudioFormatReader& reader, const juce::Fil
 LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file)
 {
     if (file.getFullPathName().isEmpty())
-        return { nullptr, status::unassigned };
+        return { nullptr, LoadState::unassigned };
 
     if (! PadStream::isStreamable (file))
-        return { nullptr, status::missing };
+        return { nullptr, LoadState::missing };
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     try
@@ -70,25 +52,25 @@ LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file
     }
 
     if (reader == nullptr)
-        return { nullptr, status::missing };
+        return { nullptr, LoadState::missing };
 
     if (! isPlayable (*reader))
-        return { nullptr, status::emptyOrBadRate };
+        return { nullptr, LoadState::emptyOrBadRate };
 
     if (! holdsAnnouncedAudio (*reader, file))
-        return { nullptr, status::undecodable };
+        return { nullptr, LoadState::undecodable };
 
     try
     {
-        return { std::make_shared<PadStream> (file, std::move (reader)), status::ready };
+        return { std::make_shared<PadStream> (file, std::move (reader)), LoadState::ready };
     }
     catch (const std::bad_alloc&)
     {
-        return { nullptr, status::noMemory };
+        return { nullptr, LoadState::noMemory };
     }
     catch (const std::exception&)
     {
-        return { nullptr, status::undecodable };
+        return { nullptr, LoadState::undecodable };
     }
 }
 } // namespace
@@ -102,7 +84,7 @@ bool DrovaneProcessor::loadFile (int key, const juce::File& file)
     {
         const juce::ScopedLock lock (loaderLock);
         padFiles[(size_t) key] = file;
-        loadStatus[(size_t) key] = statusText (status::loading);
+        loadState[(size_t) key] = LoadState::loading;
         loadPending[(size_t) key] = true;
     }
 
@@ -119,13 +101,18 @@ juce::String DrovaneProcessor::getFileName (int key) const
     return padFiles[(size_t) key].getFileName();
 }
 
-juce::String DrovaneProcessor::getLoadStatus (int key) const
+LoadState DrovaneProcessor::getLoadState (int key) const
 {
     if (! isKey (key))
-        return {};
+        return LoadState::none;
 
     const juce::ScopedLock lock (loaderLock);
-    return loadStatus[(size_t) key];
+    return loadState[(size_t) key];
+}
+
+juce::String DrovaneProcessor::getLoadStatus (int key) const
+{
+    return loadStateText (getLoadState (key));
 }
 
 //==============================================================================
@@ -178,7 +165,7 @@ void DrovaneProcessor::loadPendingKey (int key)
 
     const juce::ScopedLock lock (loaderLock);
     if (! loadPending[slot])
-        loadStatus[slot] = statusText (result.status);
+        loadState[slot] = result.status;
 }
 
 void DrovaneProcessor::publishBank (int key, std::shared_ptr<PadStream> stream)
@@ -199,7 +186,7 @@ void DrovaneProcessor::markFailedStreams()
     {
         const auto& stream = latestBank->streams[key];
         if (! loadPending[key] && stream != nullptr && stream->readFailed.load())
-            loadStatus[key] = statusText (status::diskFailed);
+            loadState[key] = LoadState::diskFailed;
     }
 }
 

@@ -1,43 +1,13 @@
-// DrovaneProcessor's saved state: the twelve file paths, the selected key and the parameters; message thread.
+// DrovaneProcessor's saved state: what it saves and how a restored state reaches its parameters; message thread.
 #include "pads/processor/DrovaneProcessor.h"
+
+#include "pads/processor/PadState.h"
 #include "shared/SavedState.h"
 
 #include <cmath>
 
 namespace
 {
-const juce::Identifier stateType ("Drovane");
-
-juce::String fileAttribute (int key)
-{
-    return "file" + juce::String (key);
-}
-
-// Only absolute paths are taken: a relative one would name a different file depending
-// on where the host happens to run.
-juce::File savedFile (const juce::var& path)
-{
-    const auto text = path.toString();
-    return juce::File::isAbsolutePath (text) ? juce::File (text) : juce::File();
-}
-
-// Read as the framework reads an integer (a leading number, the rest ignored, anything
-// else 0) but saturating, so that no digits overflow on the way to the clamp.
-int savedKey (const juce::var& value)
-{
-    const auto text = value.toString().trim();
-    auto digit = text.getCharPointer();
-    const auto negative = *digit == '-';
-    if (negative || *digit == '+')
-        ++digit;
-
-    auto key = 0;
-    for (; digit.isDigit(); ++digit)
-        key = juce::jmin (key * 10 + (int) (*digit - '0'), DrovaneProcessor::numKeys);
-
-    return negative ? 0 : juce::jmin (key, DrovaneProcessor::numKeys - 1);
-}
-
 // Sets a parameter's saved value unless the entry already holds that number, so that a
 // state this plug-in saved while stopped restores to the very same bytes.
 void setSavedValue (juce::ValueTree& tree, const juce::String& id, int value)
@@ -66,33 +36,33 @@ void replaceUnusableValues (juce::ValueTree& parameterTree, juce::AudioProcessor
 
 void DrovaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::ValueTree state (stateType);
-    state.setProperty ("playing", playing.load() ? 1 : 0, nullptr);
-    state.setProperty ("selectedKey", selectedKey.load(), nullptr);
+    PadState state;
+    state.playing = playing.load();
+    state.selectedKey = selectedKey.load();
+    state.parameters = parameters.copyState();
 
-    // Held until the data is written, so no path is seen half-replaced by loadFile.
-    const juce::ScopedLock lock (loaderLock);
+    {
+        // Copied under the lock, so no path is seen half-replaced by loadFile.
+        const juce::ScopedLock lock (loaderLock);
+        state.files = padFiles;
+    }
 
-    for (int key = 0; key < numKeys; ++key)
-        state.setProperty (fileAttribute (key), padFiles[(size_t) key].getFullPathName(), nullptr);
-
-    state.appendChild (parameters.copyState(), nullptr);
-    drovane::writeStateTree (state, destData);
+    writePadState (state, destData);
 }
 
 void DrovaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto saved = drovane::readStateTree (data, sizeInBytes, stateType);
-    if (! saved.isValid())
+    const auto saved = readPadState (data, sizeInBytes);
+    if (! saved.has_value())
         return;
 
     // Every key is queued, those without a path too: they end "Unassigned".
     for (int key = 0; key < numKeys; ++key)
-        loadFile (key, savedFile (saved.getProperty (fileAttribute (key))));
+        loadFile (key, saved->files[(size_t) key]);
 
-    const auto key = savedKey (saved.getProperty ("selectedKey"));
+    const auto key = saved->selectedKey;
 
-    if (auto tree = saved.getChildWithName (parameters.state.getType()).createCopy(); tree.isValid())
+    if (auto tree = saved->parameters; tree.isValid())
     {
         // States from before these parameters existed mean MIDI triggering off, Manual mode.
         for (const auto* id : { "midiTrigger", "playbackMode" })
