@@ -45,6 +45,12 @@ private:
     };
 
     std::array<SliderRow, 3> sliderRows();
+
+    // Steps of construction, in the order the controls stack.
+    void addPadButtons();
+    void addPlaybackChoices();
+    void addFileAndPlayButtons();
+    void addSliderRows();
     void chooseFile();
     void fileChosen (int key, const juce::File& result);
 

@@ -78,10 +78,6 @@ public:
     /** A key's peak level, decaying, as of the end of the last block. */
     float level (int key) const noexcept { return levels[(size_t) key]; }
 
-    float getMasterGain() const noexcept { return masterGain; }
-    float getKeyGain (int key) const noexcept { return padGain[(size_t) key]; }
-    int getActiveKey() const noexcept { return activeKey; }
-    bool isCrossfading() const noexcept { return activeKey >= 0 && crossfadeStep < crossfadeLength; }
 
 private:
     // Steps of process.

@@ -1,6 +1,7 @@
 // DrovaneProcessor's construction, identity and programs (its editor is made in the editor layer); message thread.
 #include "pads/processor/DrovaneProcessor.h"
 
+#include "pads/processor/PadParameters.h"
 #include "pads/processor/PadState.h"
 
 DrovaneProcessor::DrovaneProcessor()
@@ -12,20 +13,20 @@ DrovaneProcessor::DrovaneProcessor()
     formatManager.registerBasicFormats();
     publishedBank.exchange (latestBank.get());
 
-    playParameter = parameters.getParameter ("play");
-    playbackMode = parameters.getRawParameterValue ("playbackMode");
-    volume = parameters.getRawParameterValue ("volume");
-    crossfadeSeconds = parameters.getRawParameterValue ("crossfade");
-    fadeSeconds = parameters.getRawParameterValue ("fade");
-    midiTrigger = parameters.getRawParameterValue ("midiTrigger");
+    playParameter = parameters.getParameter (padparameters::play.id);
+    playbackMode = parameters.getRawParameterValue (padparameters::playbackMode);
+    volume = parameters.getRawParameterValue (padparameters::volume.id);
+    crossfadeSeconds = parameters.getRawParameterValue (padparameters::crossfade.id);
+    fadeSeconds = parameters.getRawParameterValue (padparameters::fade.id);
+    midiTrigger = parameters.getRawParameterValue (padparameters::midiTrigger.id);
 
-    parameters.addParameterListener ("play", this);
-    parameters.addParameterListener ("playbackMode", this);
+    parameters.addParameterListener (padparameters::play.id, this);
+    parameters.addParameterListener (padparameters::playbackMode, this);
 
     for (int key = 0; key < numKeys; ++key)
     {
-        padParameters[(size_t) key] = parameters.getParameter (padIds[key]);
-        parameters.addParameterListener (padIds[key], this);
+        padParameters[(size_t) key] = parameters.getParameter (padparameters::padIds[(size_t) key]);
+        parameters.addParameterListener (padparameters::padIds[(size_t) key], this);
     }
 
     startTimerHz (30);
@@ -36,9 +37,9 @@ DrovaneProcessor::~DrovaneProcessor()
 {
     stopTimer();
 
-    parameters.removeParameterListener ("play", this);
-    parameters.removeParameterListener ("playbackMode", this);
-    for (auto* id : padIds)
+    parameters.removeParameterListener (padparameters::play.id, this);
+    parameters.removeParameterListener (padparameters::playbackMode, this);
+    for (auto* id : padparameters::padIds)
         parameters.removeParameterListener (id, this);
 
     // The loader frees banks; once it has stopped nothing else touches them. Each

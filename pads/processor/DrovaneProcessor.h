@@ -23,7 +23,6 @@ class DrovaneProcessor : public juce::AudioProcessor,
 {
 public:
     static constexpr int numKeys = PadPlayer::numKeys;
-    static const char* const padIds[numKeys];
 
     /** Keys are 0 (C) to 11 (B); anything else, negative values included, is ignored. */
     static constexpr bool isKey (int key) noexcept { return PadPlayer::isKey (key); }

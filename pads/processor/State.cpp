@@ -1,6 +1,7 @@
 // DrovaneProcessor's saved state: what it saves and how a restored state reaches its parameters; message thread.
 #include "pads/processor/DrovaneProcessor.h"
 
+#include "pads/processor/PadParameters.h"
 #include "pads/processor/PadState.h"
 #include "shared/SavedState.h"
 
@@ -65,14 +66,14 @@ void DrovaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (auto tree = saved->parameters; tree.isValid())
     {
         // States from before these parameters existed mean MIDI triggering off, Manual mode.
-        for (const auto* id : { "midiTrigger", "playbackMode" })
+        for (const auto* id : { padparameters::midiTrigger.id, padparameters::playbackMode })
             if (! tree.getChildWithProperty ("id", id).isValid())
                 drovane::setParam (tree, id, 0);
 
         // A restored project never starts by itself, and its pads show the restored key.
-        setSavedValue (tree, "play", 0);
+        setSavedValue (tree, padparameters::play.id, 0);
         for (int pad = 0; pad < numKeys; ++pad)
-            setSavedValue (tree, padIds[pad], pad == key ? 1 : 0);
+            setSavedValue (tree, padparameters::padIds[(size_t) pad], pad == key ? 1 : 0);
 
         replaceUnusableValues (tree, parameters);
 
