@@ -1,4 +1,4 @@
-#include "pads/PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 #include "tests/pads/LameFiles.h"
 #include "tests/support/TestAudioFiles.h"
 
@@ -60,7 +60,7 @@ void loadToReady (benchmark::State& state, Kind kind, int seconds)
     {
         processor.loadFile (0, file);
 
-        while (processor.getLoadStatus (0) != "Ready")
+        while (processor.getLoadState (0) != LoadState::ready)
             std::this_thread::yield();
     }
 }

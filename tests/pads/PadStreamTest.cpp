@@ -1,5 +1,5 @@
-#include "pads/PadStream.h"
 #include "pads/engine/PadFormats.h"
+#include "pads/engine/PadStream.h"
 #include "tests/pads/SyntheticReader.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TestAudioFiles.h"

@@ -1,6 +1,6 @@
 #include "Processors.h"
 #include "generative/PluginProcessor.h"
-#include "pads/PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 
 namespace
 {

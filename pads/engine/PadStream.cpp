@@ -1,5 +1,5 @@
 // PadStream: one pad file, its pages filled ahead on its own reader thread and read on the audio thread.
-#include "PadStream.h"
+#include "pads/engine/PadStream.h"
 
 #include "pads/engine/PadFormats.h"
 
