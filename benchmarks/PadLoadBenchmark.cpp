@@ -1,4 +1,5 @@
-#include "pads/PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
+#include "tests/pads/LameFiles.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -12,29 +13,45 @@ namespace
 {
 using testsupport::AudioFileType;
 
-const juce::File& benchmarkFile (AudioFileType type, int seconds)
+// MP3 is encoded by LAME from the WAV of the same length.
+enum class Kind { wav, flac, mp3 };
+
+const testsupport::TemporaryAudioFolder& benchmarkFolder()
 {
     static const testsupport::TemporaryAudioFolder folder;
-    static std::map<std::pair<AudioFileType, int>, juce::File> files;
+    return folder;
+}
 
-    auto& file = files[{ type, seconds }];
+juce::File benchmarkFile (Kind kind, int seconds)
+{
+    static std::map<std::pair<Kind, int>, juce::File> files;
+
+    auto& file = files[{ kind, seconds }];
     if (file == juce::File())
     {
+        if (kind == Kind::mp3)
+            return file = testsupport::encodeMp3 (benchmarkFile (Kind::wav, seconds), "-b 192");
+
         testsupport::TestAudio audio;
-        audio.type = type;
+        audio.type = kind == Kind::wav ? AudioFileType::wav : AudioFileType::flac;
         audio.sampleRate = 48000.0;
         audio.channels = 2;
         audio.frames = (juce::int64) seconds * 48000;
         audio.bitsPerSample = 16;
-        file = folder.write (juce::String (seconds) + "s" + (type == AudioFileType::wav ? ".wav" : ".flac"), audio);
+        file = benchmarkFolder().write (juce::String (seconds) + "s" + (kind == Kind::wav ? ".wav" : ".flac"), audio);
     }
 
     return file;
 }
 
-void loadToReady (benchmark::State& state, AudioFileType type, int seconds)
+void loadToReady (benchmark::State& state, Kind kind, int seconds)
 {
-    const auto& file = benchmarkFile (type, seconds);
+    const auto file = benchmarkFile (kind, seconds);
+    if (! file.existsAsFile())
+    {
+        state.SkipWithError ("no file to load (MP3 needs lame on PATH)");
+        return;
+    }
 
     juce::ScopedJuceInitialiser_GUI framework;
     DrovaneProcessor processor;
@@ -43,13 +60,15 @@ void loadToReady (benchmark::State& state, AudioFileType type, int seconds)
     {
         processor.loadFile (0, file);
 
-        while (processor.getLoadStatus (0) != "Ready")
+        while (processor.getLoadState (0) != LoadState::ready)
             std::this_thread::yield();
     }
 }
 } // namespace
 
-BENCHMARK_CAPTURE (loadToReady, wav_10s, AudioFileType::wav, 10)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE (loadToReady, wav_1h, AudioFileType::wav, 3600)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE (loadToReady, flac_10s, AudioFileType::flac, 10)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE (loadToReady, flac_1h, AudioFileType::flac, 3600)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE (loadToReady, wav_10s, Kind::wav, 10)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE (loadToReady, wav_1h, Kind::wav, 3600)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE (loadToReady, flac_10s, Kind::flac, 10)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE (loadToReady, flac_1h, Kind::flac, 3600)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE (loadToReady, mp3_10s, Kind::mp3, 10)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE (loadToReady, mp3_1h, Kind::mp3, 3600)->Unit (benchmark::kMillisecond)->UseRealTime();

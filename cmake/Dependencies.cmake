@@ -3,10 +3,13 @@
 
 find_package(JUCE CONFIG REQUIRED)
 
+find_package(PkgConfig REQUIRED)
 if(NOT APPLE)
-    find_package(PkgConfig REQUIRED)
     pkg_check_modules(DROVANE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
 endif()
+# Velloran's own readers on every platform: MP3 through libmpg123, and libFLAC to find
+# a FLAC file's last frame (the framework's reader hides a failed seek).
+pkg_check_modules(DROVANE_PAD_CODECS REQUIRED IMPORTED_TARGET libmpg123 flac)
 
 # Compile-time switches shared by every copy of the JUCE modules.
 set(DROVANE_JUCE_DEFINITIONS
@@ -14,7 +17,7 @@ set(DROVANE_JUCE_DEFINITIONS
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_VST3_CAN_REPLACE_VST2=0
-    JUCE_USE_MP3AUDIOFORMAT=1
+    JUCE_USE_MP3AUDIOFORMAT=0
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
 

@@ -1,6 +1,6 @@
 // Velloran's entry point for the plug-in formats; kept apart from the processor's code
 // so that tests and tools can hold Velloran and Ostrevo in one program.
-#include "PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   juce-modules-source
-  libasound2-dev libflac-dev libogg-dev libvorbis-dev libpng-dev libjpeg-dev zlib1g-dev
+  libasound2-dev libflac-dev libogg-dev libvorbis-dev libmpg123-dev libpng-dev libjpeg-dev zlib1g-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
   libcurl4-openssl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth lilv-utils
-  libfluidsynth-dev timgm6mb-soundfont sox
+  libfluidsynth-dev timgm6mb-soundfont sox lame
   ardour ardour-lv2-plugins jalv jackd2
   clang libclang-rt-14-dev
 )

@@ -1,5 +1,5 @@
 #include "generative/PluginProcessor.h"
-#include "pads/PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ParameterHelpers.h"
 #include "tests/support/SavedState.h"

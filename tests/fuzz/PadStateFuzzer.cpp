@@ -1,4 +1,4 @@
-#include "pads/PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 #include "tests/fuzz/StateFuzzing.h"
 #include "tests/pads/ProcessorProbe.h"
 

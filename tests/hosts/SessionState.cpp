@@ -2,8 +2,11 @@
 // project reopened with other pad files would hold it. Ardour keeps a VST3's state as
 // base64 of a preset stream ("VST3" header, the component's bytes, a chunk list) and a
 // JUCE LV2 plug-in's as the framework's own base64 text of the plug-in's bytes.
-//   session_state <vst3|lv2> <saved text> [attribute=value ...]
-// prints the edited text; with no attributes it prints the state's XML instead.
+//   session_state <vst3|lv2> <saved text> [file<key>=<path> | selectedKey=<key> ...]
+// prints the edited text, written as the plug-in writes its state; with no edits it
+// prints the state's XML instead.
+#include "pads/processor/PadState.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <iostream>
@@ -56,7 +59,7 @@ int main (int argc, char* argv[])
 {
     if (argc < 3)
     {
-        std::cerr << "usage: session_state <vst3|lv2> <saved text> [attribute=value ...]\n";
+        std::cerr << "usage: session_state <vst3|lv2> <saved text> [file<key>=<path> | selectedKey=<key> ...]\n";
         return 2;
     }
     const juce::String format (argv[1]);
@@ -73,14 +76,30 @@ int main (int argc, char* argv[])
         std::cout << xml->toString().toStdString();
         return 0;
     }
+    auto state = readPadState (bytes.getData(), (int) bytes.getSize());
+    if (! state.has_value())
+    {
+        std::cerr << "session_state: the " << format << " text holds no Velloran state\n";
+        return 1;
+    }
     for (int i = 3; i < argc; ++i)
     {
         const juce::String assignment (argv[i]);
-        xml->setAttribute (assignment.upToFirstOccurrenceOf ("=", false, false),
-                           assignment.fromFirstOccurrenceOf ("=", false, false));
+        const auto name = assignment.upToFirstOccurrenceOf ("=", false, false);
+        const auto value = assignment.fromFirstOccurrenceOf ("=", false, false);
+        const auto key = name.fromFirstOccurrenceOf ("file", false, false).getIntValue();
+        if (name == "selectedKey")
+            state->selectedKey = value.getIntValue();
+        else if (name.startsWith ("file") && PadPlayer::isKey (key))
+            state->files[(size_t) key] = juce::File (value);
+        else
+        {
+            std::cerr << "session_state: cannot set " << name << "\n";
+            return 2;
+        }
     }
     juce::MemoryBlock edited;
-    juce::AudioProcessor::copyXmlToBinary (*xml, edited);
+    writePadState (*state, edited);
     std::cout << savedText (format, edited, header);
     return 0;
 }

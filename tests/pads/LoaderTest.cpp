@@ -166,9 +166,8 @@ TEST_F (PadLoader, EveryInputEndsInItsStatusWithOnlyItsOwnKeyTouched)
 
 TEST_F (PadLoader, TruncatedFilesFailCleanly)
 {
-    // Cut in the middle of the sample data, an uncompressed file announces more audio
-    // than it holds; a compressed one can only be told by decoding all of it, so it
-    // plays what is left. Cut inside the header, nothing is recognised.
+    // Cut in the middle of the sample data, a file announces more audio than it holds:
+    // the status sends the user to the file. Cut inside the header, nothing is recognised.
     struct Case
     {
         AudioFileType type;
@@ -178,9 +177,9 @@ TEST_F (PadLoader, TruncatedFilesFailCleanly)
     };
 
     const Case cases[] = {
-        { AudioFileType::wav, "cut.wav", 0, undecodable },
-        { AudioFileType::aiff, "cut.aiff", 0, undecodable },
-        { AudioFileType::flac, "cut.flac", 0, ready },
+        { AudioFileType::wav, "cut.wav", 0, diskFailed },
+        { AudioFileType::aiff, "cut.aiff", 0, diskFailed },
+        { AudioFileType::flac, "cut.flac", 0, diskFailed },
         { AudioFileType::wav, "header.wav", 20, missing },
         { AudioFileType::flac, "header.flac", 20, missing },
     };

@@ -1,4 +1,4 @@
-#include "pads/PadStream.h"
+#include "pads/engine/PadStream.h"
 #include "tests/pads/SyntheticReader.h"
 
 #include <gtest/gtest.h>

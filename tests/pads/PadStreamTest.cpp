@@ -1,4 +1,5 @@
-#include "pads/PadStream.h"
+#include "pads/engine/PadFormats.h"
+#include "pads/engine/PadStream.h"
 #include "tests/pads/SyntheticReader.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/TestAudioFiles.h"
@@ -58,7 +59,7 @@ constexpr juce::int64 page = PadStream::pageFrames;
 std::unique_ptr<PadStream> openStream (const juce::File& file)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    drovane::registerPadFormats (formats);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr)

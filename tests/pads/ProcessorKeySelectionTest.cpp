@@ -1,4 +1,4 @@
-#include "pads/PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "pads/PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 
 #include <juce_core/juce_core.h>
 
-// Reaches into a processor's audio-thread state so a test can stand in for the
-// render: make keys audible or silent without running real blocks. It can also hold
+// Reaches into a processor's player and banks so a test can stand in for the audio
+// thread: make keys audible or silent without running real blocks. It can also hold
 // the loader thread and run the loader's passes by hand, one at a time. It wraps the
 // processor rather than deriving from it, because the processor starts its loader
 // thread in its constructor, before a derived class would be complete.
@@ -23,15 +23,10 @@ struct ProcessorProbe
     juce::String settledStatus (int key, int timeoutMs = 10000) const
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        auto status = processor.getLoadStatus (key);
-
-        while (status == "Loading..." && juce::Time::getMillisecondCounter() < end)
-        {
+        while (processor.getLoadState (key) == LoadState::loading && juce::Time::getMillisecondCounter() < end)
             juce::Thread::sleep (2);
-            status = processor.getLoadStatus (key);
-        }
 
-        return status;
+        return processor.getLoadStatus (key);
     }
 
     /** Loads a file, waits for the loader and adopts the bank it published. */
@@ -70,20 +65,20 @@ struct ProcessorProbe
 
     DrovaneProcessor& processor;
 
-    int& activeKey = processor.activeKey;
-    int& crossfadeLength = processor.crossfadeLength;
-    int& crossfadeStep = processor.crossfadeStep;
+    int& activeKey = processor.player.activeKey;
+    int& crossfadeLength = processor.player.crossfadeLength;
+    int& crossfadeStep = processor.player.crossfadeStep;
     std::atomic<DrovaneProcessor::Bank*>& publishedBank = processor.publishedBank;
     std::atomic<DrovaneProcessor::Bank*>& bankBeingAcquired = processor.bankBeingAcquired;
     DrovaneProcessor::Bank*& currentBank = processor.currentBank;
-    std::array<float, DrovaneProcessor::numKeys>& dropoutGain = processor.dropoutGain;
-    std::array<float, DrovaneProcessor::numKeys>& fadeStartGain = processor.fadeStartGain;
-    std::array<bool, DrovaneProcessor::numKeys>& inDropout = processor.inDropout;
+    std::array<float, DrovaneProcessor::numKeys>& dropoutGain = processor.player.dropoutGain;
+    std::array<float, DrovaneProcessor::numKeys>& fadeStartGain = processor.player.fadeStartGain;
+    std::array<bool, DrovaneProcessor::numKeys>& inDropout = processor.player.inDropout;
     juce::AudioFormatManager& formatManager = processor.formatManager;   // only while the loader is held
-    float& masterGain = processor.masterGain;
-    float& masterRamp = processor.masterRamp;
-    std::array<float, DrovaneProcessor::numKeys>& padGain = processor.padGain;
-    std::array<double, DrovaneProcessor::numKeys>& readPosition = processor.readPosition;
-    double& sampleRate = processor.sampleRate;
-    float& smoothedVolume = processor.smoothedVolume;
+    float& masterGain = processor.player.masterGain;
+    float& masterRamp = processor.player.masterRamp;
+    std::array<float, DrovaneProcessor::numKeys>& padGain = processor.player.padGain;
+    std::array<double, DrovaneProcessor::numKeys>& readPosition = processor.player.readPosition;
+    double& sampleRate = processor.player.sampleRate;
+    float& smoothedVolume = processor.player.smoothedVolume;
 };

@@ -17,6 +17,7 @@ std::unique_ptr<juce::AudioFormat> formatFor (AudioFileType type)
         case AudioFileType::wav:  return std::make_unique<juce::WavAudioFormat>();
         case AudioFileType::aiff: return std::make_unique<juce::AiffAudioFormat>();
         case AudioFileType::flac: return std::make_unique<juce::FlacAudioFormat>();
+        case AudioFileType::ogg:  return std::make_unique<juce::OggVorbisAudioFormat>();
     }
 
     return {};
@@ -24,7 +25,7 @@ std::unique_ptr<juce::AudioFormat> formatFor (AudioFileType type)
 
 int naturalDepth (AudioFileType type)
 {
-    return type == AudioFileType::wav ? 32 : 24;
+    return type == AudioFileType::wav ? 32 : type == AudioFileType::ogg ? 16 : 24;
 }
 
 void fail (const juce::String& what, const juce::File& file)

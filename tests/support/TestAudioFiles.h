@@ -12,7 +12,8 @@ enum class AudioFileType
 {
     wav,
     aiff,
-    flac
+    flac,
+    ogg
 };
 
 /** The sample a test file holds on a channel at a frame. */
@@ -31,7 +32,7 @@ struct TestAudio
     double sampleRate = 48000.0;
     int channels = 2;
     juce::int64 frames = 48000;
-    /** 0 picks the type's natural depth: 32-bit float WAV, 24-bit AIFF and FLAC. */
+    /** 0 picks the type's natural depth: 32-bit float WAV, 24-bit AIFF and FLAC, 16-bit Ogg. */
     int bitsPerSample = 0;
     SampleFunction sample = identifyingSample;
 };

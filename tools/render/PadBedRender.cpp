@@ -2,7 +2,7 @@
 #include "OfflineHost.h"
 #include "Processors.h"
 #include "Renders.h"
-#include "pads/PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 
 #include <thread>
 

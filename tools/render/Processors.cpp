@@ -1,7 +1,7 @@
 // The processors the tool drives: linked in, or loaded from a built bundle, and their state.
 #include "Processors.h"
 #include "generative/PluginProcessor.h"
-#include "pads/PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pads/PluginEditor.h"
+#include "pads/editor/DrovaneEditor.h"
 #include "shared/PluginHeader.h"
 #include "tests/pads/ProcessorProbe.h"
 #include "tests/support/HeadlessEditor.h"

@@ -1,4 +1,4 @@
-#include "pads/PluginEditor.h"
+#include "pads/editor/DrovaneEditor.h"
 #include "tests/support/HeadlessEditor.h"
 
 #include <gtest/gtest.h>

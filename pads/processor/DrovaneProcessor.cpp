@@ -1,33 +1,33 @@
-// DrovaneProcessor's construction, identity and programs; message thread.
-#include "PluginProcessor.h"
+// DrovaneProcessor's construction, identity and programs (its editor is made in the editor layer); message thread.
+#include "pads/processor/DrovaneProcessor.h"
 
-#include "PluginEditor.h"
+#include "pads/engine/PadFormats.h"
+#include "pads/processor/PadParameters.h"
+#include "pads/processor/PadState.h"
 
 DrovaneProcessor::DrovaneProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       juce::Thread ("Pad file loader"),
-      parameters (*this, nullptr, "PARAMETERS", createParameters()),
+      parameters (*this, nullptr, PadState::parametersType, createParameters()),
       latestBank (std::make_unique<Bank>())
 {
-    dropoutGain.fill (1.0f);
-
-    formatManager.registerBasicFormats();
+    drovane::registerPadFormats (formatManager);
     publishedBank.exchange (latestBank.get());
 
-    playParameter = parameters.getParameter ("play");
-    playbackMode = parameters.getRawParameterValue ("playbackMode");
-    volume = parameters.getRawParameterValue ("volume");
-    crossfadeSeconds = parameters.getRawParameterValue ("crossfade");
-    fadeSeconds = parameters.getRawParameterValue ("fade");
-    midiTrigger = parameters.getRawParameterValue ("midiTrigger");
+    playParameter = parameters.getParameter (padparameters::play.id);
+    playbackMode = parameters.getRawParameterValue (padparameters::playbackMode);
+    volume = parameters.getRawParameterValue (padparameters::volume.id);
+    crossfadeSeconds = parameters.getRawParameterValue (padparameters::crossfade.id);
+    fadeSeconds = parameters.getRawParameterValue (padparameters::fade.id);
+    midiTrigger = parameters.getRawParameterValue (padparameters::midiTrigger.id);
 
-    parameters.addParameterListener ("play", this);
-    parameters.addParameterListener ("playbackMode", this);
+    parameters.addParameterListener (padparameters::play.id, this);
+    parameters.addParameterListener (padparameters::playbackMode, this);
 
     for (int key = 0; key < numKeys; ++key)
     {
-        padParameters[(size_t) key] = parameters.getParameter (padIds[key]);
-        parameters.addParameterListener (padIds[key], this);
+        padParameters[(size_t) key] = parameters.getParameter (padparameters::padIds[(size_t) key]);
+        parameters.addParameterListener (padparameters::padIds[(size_t) key], this);
     }
 
     startTimerHz (30);
@@ -38,9 +38,9 @@ DrovaneProcessor::~DrovaneProcessor()
 {
     stopTimer();
 
-    parameters.removeParameterListener ("play", this);
-    parameters.removeParameterListener ("playbackMode", this);
-    for (auto* id : padIds)
+    parameters.removeParameterListener (padparameters::play.id, this);
+    parameters.removeParameterListener (padparameters::playbackMode, this);
+    for (auto* id : padparameters::padIds)
         parameters.removeParameterListener (id, this);
 
     // The loader frees banks; once it has stopped nothing else touches them. Each
@@ -57,11 +57,6 @@ bool DrovaneProcessor::acceptsMidi() const { return true; }
 bool DrovaneProcessor::producesMidi() const { return false; }
 bool DrovaneProcessor::isMidiEffect() const { return false; }
 bool DrovaneProcessor::hasEditor() const { return true; }
-
-juce::AudioProcessorEditor* DrovaneProcessor::createEditor()
-{
-    return new DrovaneEditor (*this);
-}
 
 bool DrovaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

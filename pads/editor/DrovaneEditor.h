@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditorButtons.h"
-#include "PluginProcessor.h"
+#include "pads/editor/EditorButtons.h"
+#include "pads/processor/DrovaneProcessor.h"
 #include "shared/PlaybackButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -45,6 +45,12 @@ private:
     };
 
     std::array<SliderRow, 3> sliderRows();
+
+    // Steps of construction, in the order the controls stack.
+    void addPadButtons();
+    void addPlaybackChoices();
+    void addFileAndPlayButtons();
+    void addSliderRows();
     void chooseFile();
     void fileChosen (int key, const juce::File& result);
 

@@ -1,5 +1,7 @@
 // DrovaneProcessor's key selection and play state, kept in step with their parameters; message thread.
-#include "PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
+
+#include "pads/processor/PadParameters.h"
 
 namespace
 {
@@ -42,13 +44,13 @@ void DrovaneProcessor::parameterChanged (const juce::String& parameterID, float 
     if (syncing != nullptr && syncing == juce::Thread::getCurrentThreadId())
         return;
 
-    if (parameterID == "playbackMode")
+    if (parameterID == padparameters::playbackMode)
     {
         playing.exchange (false);
         return;
     }
 
-    if (parameterID == "play")
+    if (parameterID == padparameters::play.id)
     {
         if (! isOn (playbackMode->load()))
             playing.exchange (isOn (newValue));
@@ -60,7 +62,7 @@ void DrovaneProcessor::parameterChanged (const juce::String& parameterID, float 
 
     for (int key = 0; key < numKeys; ++key)
     {
-        if (parameterID == padIds[key])
+        if (parameterID == padparameters::padIds[(size_t) key])
         {
             selectedKey.exchange (key);
             requestedKey.exchange (key);

@@ -1,7 +1,8 @@
-// DrovaneEditor: layout, controls and refresh of Velloran's window; message thread.
-#include "PluginEditor.h"
+// DrovaneEditor (and DrovaneProcessor::createEditor): layout, controls and refresh of Velloran's window; message thread.
+#include "pads/editor/DrovaneEditor.h"
 
-#include "EditorColours.h"
+#include "pads/editor/EditorColours.h"
+#include "pads/processor/PadParameters.h"
 #include "shared/JuceCompat.h"
 #include "shared/PluginHeader.h"
 
@@ -26,7 +27,20 @@ DrovaneEditor::DrovaneEditor (DrovaneProcessor& p)
     : juce::AudioProcessorEditor (p),
       showFileDialog (launchSystemDialog),
       processor (p),
-      playbackMode (*p.parameters.getRawParameterValue ("playbackMode"))
+      playbackMode (*p.parameters.getRawParameterValue (padparameters::playbackMode))
+{
+    addPadButtons();
+    addPlaybackChoices();
+    addFileAndPlayButtons();
+    addSliderRows();
+
+    setOpaque (true);
+    setSize (800, 410);
+    startTimerHz (30);
+    timerCallback();
+}
+
+void DrovaneEditor::addPadButtons()
 {
     for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
     {
@@ -42,29 +56,50 @@ DrovaneEditor::DrovaneEditor (DrovaneProcessor& p)
             timerCallback();
         };
     }
+}
 
-    fileButton.setButtonText (assignText);
-    fileButton.setComponentID ("assignAudio");
-    midiToggle.setButtonText ("Trigger via MIDI note");
-    midiToggle.setComponentID ("midiTrigger");
+// The row under the file button: the playback mode and MIDI triggering.
+void DrovaneEditor::addPlaybackChoices()
+{
+    namespace table = padparameters;
+
+    midiToggle.setButtonText (table::midiTrigger.name);
+    midiToggle.setComponentID (table::midiTrigger.id);
     midiToggle.setTooltip ("Select pads with MIDI notes from any octave. Note-offs leave the pad selected.");
-    modeBox.setComponentID ("playbackMode");
-    modeBox.addItemList ({ "Manual", "Transport" }, 1);
+    modeBox.setComponentID (table::playbackMode);
+    modeBox.addItemList (juce::StringArray (table::playbackModes.data(), (int) table::playbackModes.size()), 1);
     playbackLabel.setText ("Playback", juce::dontSendNotification);
     playbackLabel.setColour (juce::Label::textColourId, labelText);
     addAndMakeVisible (midiToggle);
     addAndMakeVisible (modeBox);
     addAndMakeVisible (playbackLabel);
 
-    midiAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (p.parameters, "midiTrigger", midiToggle);
-    modeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (p.parameters, "playbackMode", modeBox);
+    midiAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters, table::midiTrigger.id, midiToggle);
+    modeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameters, table::playbackMode, modeBox);
 
     // The play button follows a change of mode at once, not at the next tick.
     modeBox.onChange = [this] { timerCallback(); };
+}
 
+void DrovaneEditor::addFileAndPlayButtons()
+{
+    fileButton.setButtonText (assignText);
+    fileButton.setComponentID ("assignAudio");
     addAndMakeVisible (fileButton);
     addAndMakeVisible (playbackButton);
 
+    fileButton.onClick = [this] { chooseFile(); };
+
+    // The button has toggled itself already; its new state is the wish.
+    playbackButton.onClick = [this]
+    {
+        processor.setPlaying (playbackButton.getToggleState());
+        timerCallback();
+    };
+}
+
+void DrovaneEditor::addSliderRows()
+{
     auto attachment = sliderAttachments.begin();
 
     for (auto& row : sliderRows())
@@ -86,31 +121,23 @@ DrovaneEditor::DrovaneEditor (DrovaneProcessor& p)
         row.slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
         row.slider.setTextValueSuffix (row.suffix);
 
-        *attachment++ = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (p.parameters, row.parameterID, row.slider);
+        *attachment++ = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters, row.parameterID, row.slider);
     }
-
-    fileButton.onClick = [this] { chooseFile(); };
-
-    // The button has toggled itself already; its new state is the wish.
-    playbackButton.onClick = [this]
-    {
-        processor.setPlaying (playbackButton.getToggleState());
-        timerCallback();
-    };
-
-    setOpaque (true);
-    setSize (800, 410);
-    startTimerHz (30);
-    timerCallback();
 }
 
 DrovaneEditor::~DrovaneEditor() = default;
 
+// Defined with the editor, so that the processor layer never includes a window.
+juce::AudioProcessorEditor* DrovaneProcessor::createEditor()
+{
+    return new DrovaneEditor (*this);
+}
+
 std::array<DrovaneEditor::SliderRow, 3> DrovaneEditor::sliderRows()
 {
-    return { { { crossfadeSlider, crossfadeLabel, "crossfade", "Crossfade", " s" },
-               { fadeSlider,      fadeLabel,      "fade",      "Fade",      " s" },
-               { volumeSlider,    volumeLabel,    "volume",    "Volume",    "" } } };
+    return { { { crossfadeSlider, crossfadeLabel, padparameters::crossfade.id, "Crossfade", " s" },
+               { fadeSlider,      fadeLabel,      padparameters::fade.id,      "Fade",      " s" },
+               { volumeSlider,    volumeLabel,    padparameters::volume.id,    "Volume",    "" } } };
 }
 
 void DrovaneEditor::paint (juce::Graphics& g)
@@ -168,10 +195,11 @@ void DrovaneEditor::timerCallback()
 
     auto tooltip = name.isNotEmpty() ? name + juce::String::fromUTF8 (" \xe2\x80\x94 click to replace audio")
                                      : "Choose audio for " + juce::String (drovane::keyNames[(size_t) shownKey]);
-    const auto status = processor.getLoadStatus (shownKey);
+    // Only a state that keeps the key silent needs saying.
+    const auto state = processor.getLoadState (shownKey);
 
-    if (status.isNotEmpty() && status != "Ready" && status != "Unassigned")
-        tooltip << "\n" << status;
+    if (state != LoadState::none && state != LoadState::ready && state != LoadState::unassigned)
+        tooltip << "\n" << loadStateText (state);
 
     fileButton.setTooltip (tooltip);
 

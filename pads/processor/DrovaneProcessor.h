@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PadStream.h"
-#include "shared/KeyNames.h"
+#include "pads/engine/PadPlayer.h"
+#include "pads/processor/LoadState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,20 +22,16 @@ class DrovaneProcessor : public juce::AudioProcessor,
                          private juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    static constexpr int numKeys = drovane::numKeys;
-    static const char* const padIds[numKeys];
+    static constexpr int numKeys = PadPlayer::numKeys;
 
     /** Keys are 0 (C) to 11 (B); anything else, negative values included, is ignored. */
-    static constexpr bool isKey (int key) noexcept
-    {
-        return static_cast<unsigned> (key) < static_cast<unsigned> (numKeys);
-    }
+    static constexpr bool isKey (int key) noexcept { return PadPlayer::isKey (key); }
 
     /** One stream handle per key; an empty handle means the key has nothing to play.
         Never changed once published: a change for one key makes a new bank. */
     struct Bank
     {
-        std::array<std::shared_ptr<PadStream>, numKeys> streams;
+        PadPlayer::Streams streams;
     };
 
     DrovaneProcessor();
@@ -78,14 +74,12 @@ public:
     // Pad files; any thread. The loader thread opens them in the background.
     bool loadFile (int key, const juce::File& file);
     juce::String getFileName (int key) const;
-    juce::String getLoadStatus (int key) const;
+    LoadState getLoadState (int key) const;   // LoadState::none for a key outside 0..11
+    juce::String getLoadStatus (int key) const;   // the state's text, for the user
 
     /** Audio thread: adopts the newest published bank unless that would swap out a
         stream that is still audible. Constant time, lock- and allocation-free. */
     void acquireBank();
-
-    /** Audio thread: selects a key and, once it has a stream, starts a crossfade to it. */
-    void beginTransition (int key);
 
     juce::AudioProcessorValueTreeState parameters;
 
@@ -98,29 +92,10 @@ public:
 
 private:
     //==============================================================================
-    // Audio-thread state of the render: only the audio thread, prepareToPlay,
-    // releaseResources and acquireBank touch it.
-    std::array<double, numKeys> readPosition {};
-    std::array<float, numKeys> padGain {};
-    std::array<float, numKeys> fadeStartGain {};
-    std::array<float, numKeys> dropoutGain {};
-    std::array<std::array<float, 2>, numKeys> heldFrame {};
-    std::array<bool, numKeys> inDropout {};
-    int activeKey = -1;    // the key the current crossfade leads to
-    int targetKey = -1;    // the last key requested or triggered
-    int crossfadeLength = 1;
-    int crossfadeStep = 0;
-    float masterRamp = 0.0f;
-    float masterGain = 0.0f;
-    float smoothedVolume = 0.8f;
-    double sampleRate = 44100.0;
+    // What sounds; only the audio thread, prepareToPlay, releaseResources and acquireBank touch it.
+    PadPlayer player;
 
-    // The gains of one stretch of a block, sample by sample, before the keys are mixed.
-    static constexpr int stretchCapacity = 256;
-    std::array<float, stretchCapacity> stretchMasterGain {};
-    std::array<std::array<float, stretchCapacity>, numKeys> stretchKeyGain {};
-
-    /** The bank the audio thread plays from; audio thread only. */
+    /** The bank the player plays from; audio thread only. */
     Bank* currentBank = nullptr;
 
     void run() override;
@@ -132,19 +107,11 @@ private:
     void publishBank (int key, std::shared_ptr<PadStream> stream);
     void markFailedStreams();
     void releaseRetiredBanks();
-    void resetKeyPlayback (int key);
 
     // Steps of processBlock.
     void followTransport();
-    void takeKeyRequest();
-    void handleMidiEvent (const juce::MidiMessageMetadata& event, bool midiTriggers);
-    bool advanceGains (int length, float targetVolume, float masterStep, float volumeStep) noexcept;
-    void advanceCrossfade() noexcept;
-    void mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int start, int length,
-                 bool keyGainsMove, bool mayWaitForDisk, float& peak) noexcept;
-    void publishLevels (const std::array<float, numKeys>& blockPeak, int numSamples);
-    void tellStream (int key, bool wanted) noexcept;
-    int crossfadeSamples() const noexcept;
+    PadPlayer::BlockSettings blockSettings();
+    void publishLevels();
 
     static constexpr bool isOn (float rawValue) noexcept { return rawValue >= 0.5f; }
 
@@ -162,7 +129,7 @@ private:
 
     juce::CriticalSection loaderLock;         // guards the three arrays below
     std::array<juce::File, numKeys> padFiles;
-    std::array<juce::String, numKeys> loadStatus;
+    std::array<LoadState, numKeys> loadState {};
     std::array<bool, numKeys> loadPending {};
 
     std::unique_ptr<Bank> latestBank;                  // loader thread only
@@ -171,7 +138,7 @@ private:
     std::atomic<Bank*> bankInUse { nullptr };          // audio thread → loader
     std::atomic<Bank*> bankBeingAcquired { nullptr };  // audio thread → loader
 
-    friend struct ProcessorProbe;   // lets tests look into the render and the loader
+    friend struct ProcessorProbe;   // lets tests look into the player and the loader
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaneProcessor)
 };

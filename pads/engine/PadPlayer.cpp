@@ -1,5 +1,5 @@
-// DrovaneProcessor's render: transport, key changes, MIDI, master fade, crossfade and mix; audio thread.
-#include "PluginProcessor.h"
+// PadPlayer: key changes, MIDI, master fade, crossfade, mix and levels over a block; audio thread.
+#include "pads/engine/PadPlayer.h"
 
 #include "shared/MidiNumbers.h"
 
@@ -36,14 +36,15 @@ double wrap (double position, double length) noexcept
 }
 } // namespace
 
-void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+PadPlayer::BlockOutcome PadPlayer::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
+                                            const BlockSettings& settings) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
+    BlockOutcome outcome;
+    playing = settings.playing;
 
-    followTransport();
-    const auto midiTriggers = isOn (midiTrigger->load());
-    acquireBank();
-    takeKeyRequest();
+    // Re-taking the last target each block starts its crossfade as soon as its file arrives.
+    if (const auto key = settings.requestedKey >= 0 ? settings.requestedKey : targetKey; isKey (key))
+        beginTransition (key, settings.crossfadeSeconds);
 
     buffer.clear();
 
@@ -51,14 +52,12 @@ void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     std::array<float, numKeys> blockPeak {};
 
     // Wake the streams that are about to sound, before the first frame is read.
-    const auto sounding = playing.load() || masterGain > 0.0f;
+    const auto sounding = playing || masterGain > 0.0f;
     for (int key = 0; key < numKeys; ++key)
         tellStream (key, sounding && (padGain[(size_t) key] > 0.0f || key == activeKey));
 
-    const auto targetVolume = volume->load();
-    const auto masterStep = (float) (1.0 / juce::jmax ((double) fadeSeconds->load() * sampleRate, 1.0));
+    const auto masterStep = (float) (1.0 / juce::jmax ((double) settings.fadeSeconds * sampleRate, 1.0));
     const auto volumeStep = (float) (1.0 / juce::jmax (volumeSlewSeconds * sampleRate, 1.0));
-    const auto mayWaitForDisk = isNonRealtime();
 
     auto event = midi.cbegin();
     const auto lastEvent = midi.cend();
@@ -70,39 +69,35 @@ void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     for (int start = 0; start < numSamples;)
     {
         for (; event != lastEvent && (*event).samplePosition <= start; ++event)
-            handleMidiEvent (*event, midiTriggers);
+            handleMidiEvent (*event, settings, outcome);
 
         auto end = juce::jmin (numSamples, start + stretchCapacity);
         if (event != lastEvent)
             end = juce::jmin (end, (*event).samplePosition);
 
         const auto length = end - start;
-        const auto keyGainsMove = advanceGains (length, targetVolume, masterStep, volumeStep);
+        const auto keyGainsMove = advanceGains (length, settings.volume, masterStep, volumeStep);
 
         for (int key = 0; key < numKeys; ++key)
-            if (auto* stream = currentBank->streams[(size_t) key].get())
-                mixKey (key, *stream, buffer, start, length, keyGainsMove, mayWaitForDisk, blockPeak[(size_t) key]);
+            if (auto* stream = streamOf (key))
+                mixKey (key, *stream, buffer, start, length, keyGainsMove, settings.mayWaitForDisk, blockPeak[(size_t) key]);
 
         start = end;
     }
 
-    publishLevels (blockPeak, numSamples);
+    updateLevels (blockPeak, numSamples);
 
-    // Velloran makes sound only: nothing is passed through and nothing generated.
-    midi.clear();
+    outcome.selectedKey = targetKey;
+    return outcome;
 }
 
-void DrovaneProcessor::beginTransition (int key)
+void PadPlayer::beginTransition (int key, float crossfadeSeconds) noexcept
 {
-    if (! isKey (key))
-        return;
-
     const auto slot = (size_t) key;
     targetKey = key;
-    selectedKey.exchange (key);
 
     // A key without a file can be selected; the previous key sounds on until it has one.
-    auto* stream = currentBank != nullptr ? currentBank->streams[slot].get() : nullptr;
+    auto* stream = streamOf (key);
     if (stream == nullptr || key == activeKey)
         return;
 
@@ -120,30 +115,14 @@ void DrovaneProcessor::beginTransition (int key)
     activeKey = key;
     fadeStartGain = padGain;
     crossfadeStep = 0;
-    crossfadeLength = crossfadeSamples();
+
+    const auto samples = (double) crossfadeSeconds * sampleRate;
+    crossfadeLength = samples < 2.0 ? 1 : (int) juce::jmin (samples, (double) std::numeric_limits<int>::max());
 }
 
 //==============================================================================
-void DrovaneProcessor::followTransport()
-{
-    if (! isOn (playbackMode->load()))
-        return;
-
-    const auto* host = getPlayHead();
-    const auto position = host != nullptr ? host->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
-    playing.store (position.hasValue() && position->getIsPlaying());
-}
-
-void DrovaneProcessor::takeKeyRequest()
-{
-    // Re-taking the last target each block starts its crossfade as soon as its file arrives.
-    if (const auto request = requestedKey.exchange (-1); request >= 0)
-        beginTransition (request);
-    else if (isKey (targetKey))
-        beginTransition (targetKey);
-}
-
-void DrovaneProcessor::handleMidiEvent (const juce::MidiMessageMetadata& event, bool midiTriggers)
+void PadPlayer::handleMidiEvent (const juce::MidiMessageMetadata& event, const BlockSettings& settings,
+                                 BlockOutcome& outcome) noexcept
 {
     if (event.numBytes != 3)
         return;
@@ -153,20 +132,20 @@ void DrovaneProcessor::handleMidiEvent (const juce::MidiMessageMetadata& event, 
     // Note-offs and zero-velocity note-ons leave the key selected.
     if (type == 0x90 && event.data[2] != 0)
     {
-        if (midiTriggers)
-            beginTransition (event.data[1] % numKeys);
+        if (settings.midiTriggers)
+            beginTransition (event.data[1] % numKeys, settings.crossfadeSeconds);
     }
     else if (type == 0xb0 && event.data[1] == drovane::midi::allSoundOff)
     {
         masterGain = 0.0f;
         masterRamp = 0.0f;
-        playing.store (false);
+        playing = false;
+        outcome.stopped = true;
     }
 }
-
 // Equal power: the keys that were sounding fall with a cosine from where they were,
 // the active key rises with a sine from where it was.
-void DrovaneProcessor::advanceCrossfade() noexcept
+void PadPlayer::advanceCrossfade() noexcept
 {
     if (activeKey < 0 || crossfadeStep >= crossfadeLength)
         return;
@@ -193,13 +172,12 @@ void DrovaneProcessor::advanceCrossfade() noexcept
 
 // The master fade, the volume slew and the crossfade, one sample at a time over a
 // stretch; returns whether the keys' gains move in it (a crossfade is running).
-bool DrovaneProcessor::advanceGains (int length, float targetVolume, float masterStep, float volumeStep) noexcept
+bool PadPlayer::advanceGains (int length, float targetVolume, float masterStep, float volumeStep) noexcept
 {
     const auto keyGainsMove = activeKey >= 0 && crossfadeStep < crossfadeLength;
 
-    // Within a block only MIDI changes the play state at a given sample, and a stretch ends
-    // before every MIDI event; a change from another thread is seen at the next stretch.
-    const auto rampTarget = playing.load() ? 1.0f : 0.0f;
+    // Within a block only MIDI changes the play state, and a stretch ends before every MIDI event.
+    const auto rampTarget = playing ? 1.0f : 0.0f;
 
     if (! keyGainsMove && masterRamp == rampTarget && smoothedVolume == targetVolume)
     {
@@ -236,7 +214,7 @@ bool DrovaneProcessor::advanceGains (int length, float targetVolume, float maste
 
 // Adds one key to the output over a stretch: each sample at which both the master and
 // the key are open reads one interpolated frame and moves the key's position on.
-void DrovaneProcessor::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int start, int length,
+void PadPlayer::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int start, int length,
                                bool keyGainsMove, bool mayWaitForDisk, float& peak) noexcept
 {
     const auto slot = (size_t) key;
@@ -305,7 +283,7 @@ void DrovaneProcessor::mixKey (int key, PadStream& stream, juce::AudioBuffer<flo
     peak = keyPeak;
 }
 
-void DrovaneProcessor::publishLevels (const std::array<float, numKeys>& blockPeak, int numSamples)
+void PadPlayer::updateLevels (const std::array<float, numKeys>& blockPeak, int numSamples) noexcept
 {
     const auto decay = (float) std::exp (-(double) numSamples / (sampleRate * meterReleaseSeconds));
 
@@ -314,20 +292,19 @@ void DrovaneProcessor::publishLevels (const std::array<float, numKeys>& blockPea
         const auto slot = (size_t) key;
         const auto audible = masterGain > 0.0f && padGain[slot] > 0.0f;
 
-        padLevel[slot].store (audible ? juce::jmax (padLevel[slot].load() * decay, blockPeak[slot]) : 0.0f);
+        levels[slot] = audible ? juce::jmax (levels[slot] * decay, blockPeak[slot]) : 0.0f;
         tellStream (key, audible);
     }
 }
 
 // Tells a key's stream where it is read, or that it may go idle.
-void DrovaneProcessor::tellStream (int key, bool wanted) noexcept
+void PadPlayer::tellStream (int key, bool wanted) noexcept
 {
-    if (auto* stream = currentBank != nullptr ? currentBank->streams[(size_t) key].get() : nullptr)
+    if (auto* stream = streamOf (key))
         stream->wantedPosition.exchange (wanted ? (juce::int64) readPosition[(size_t) key] : -1);
 }
 
-int DrovaneProcessor::crossfadeSamples() const noexcept
+PadStream* PadPlayer::streamOf (int key) const noexcept
 {
-    const auto samples = (double) crossfadeSeconds->load() * sampleRate;
-    return samples < 2.0 ? 1 : (int) juce::jmin (samples, (double) std::numeric_limits<int>::max());
+    return streams != nullptr ? (*streams)[(size_t) key].get() : nullptr;
 }

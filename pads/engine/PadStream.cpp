@@ -1,5 +1,7 @@
 // PadStream: one pad file, its pages filled ahead on its own reader thread and read on the audio thread.
-#include "PadStream.h"
+#include "pads/engine/PadStream.h"
+
+#include "pads/engine/PadFormats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +47,7 @@ PadStream::PadStream (const juce::File& fileToStream, std::unique_ptr<juce::Audi
     for (auto& page : pages)
         page.buffer.setSize (channels, (int) pageFrames + 1);
 
-    formatManager.registerBasicFormats();
+    drovane::registerPadFormats (formatManager);
 
     // One frame more than the head covers: for a file that fits entirely, that frame
     // is frame 0 again, so the loop point interpolates seamlessly.
@@ -186,7 +188,8 @@ int PadStream::readAhead (juce::uint32& lastActivity)
     return filledAny ? pollAfterFill : pollWithoutFill;
 }
 
-// A file that now has another length or rate is no longer the one whose head we hold.
+// A file that now has another length or rate is no longer the one whose head we hold,
+// and one cut short since it was loaded would play silence where its audio was.
 bool PadStream::reopen()
 {
     if (! isStreamable (file))
@@ -196,7 +199,8 @@ bool PadStream::reopen()
 
     if (reopened == nullptr
         || reopened->lengthInSamples != length
-        || ! juce::approximatelyEqual (reopened->sampleRate, sampleRate))
+        || ! juce::approximatelyEqual (reopened->sampleRate, sampleRate)
+        || ! drovane::readsToItsEnd (*reopened, file))
         return false;
 
     reader = std::move (reopened);

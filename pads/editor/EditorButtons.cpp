@@ -1,7 +1,7 @@
 // PadButton and FileButton: drawing of the key and file buttons of Velloran's editor; message thread.
-#include "EditorButtons.h"
+#include "pads/editor/EditorButtons.h"
 
-#include "EditorColours.h"
+#include "pads/editor/EditorColours.h"
 #include "shared/JuceCompat.h"
 
 #include <cmath>

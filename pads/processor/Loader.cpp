@@ -1,33 +1,17 @@
 // DrovaneProcessor's pad files: requests from any thread, opened and freed on its loader thread.
-#include "PluginProcessor.h"
+#include "pads/processor/DrovaneProcessor.h"
+
+#include "pads/engine/PadFormats.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// What the editor shows for each key, exactly as the user reads it.
-namespace status
-{
-const char* const loading = "Loading...";
-const char* const unassigned = "Unassigned";
-const char* const missing = "Missing or unsupported file";
-const char* const emptyOrBadRate = "Empty file or unsupported sample rate (8–384 kHz)";
-const char* const noMemory = "Not enough memory for streaming buffers";
-const char* const undecodable = "Could not decode opening audio";
-const char* const ready = "Ready";
-const char* const diskFailed = "Disk read failed: check the audio file/drive";
-} // namespace status
-
-juce::String statusText (const char* utf8)
-{
-    return juce::String (juce::CharPointer_UTF8 (utf8));
-}
-
 struct LoadResult
 {
     std::shared_ptr<PadStream> stream;
-    const char* status;
+    LoadState status;
 };
 
 bool isPlayable (const juce::AudioFormatReader& reader)
@@ -37,27 +21,14 @@ bool isPlayable (const juce::AudioFormatReader& reader)
         && std::isfinite (rate) && rate >= 8000.0 && rate <= 384000.0;
 }
 
-// An uncompressed file cut short still opens, and the framework's readers pad the
-// missing audio with silence: the loop would carry a long gap. Such a file is refused.
-// (A compressed file cut short can only be told by decoding all of it.)
-bool holdsAnnouncedAudio (const juce::AudioFormatReader& reader, const juce::File& file)
-{
-    const auto& format = reader.getFormatName();
-    if (format != juce::WavAudioFormat().getFormatName() && format != juce::AiffAudioFormat().getFormatName())
-        return true;
-
-    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8;
-    return reader.lengthInSamples * bytesPerFrame <= file.getSize();
-}
-
 // Runs on the loader thread only; every failure becomes a status, nothing escapes.
 LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file)
 {
     if (file.getFullPathName().isEmpty())
-        return { nullptr, status::unassigned };
+        return { nullptr, LoadState::unassigned };
 
     if (! PadStream::isStreamable (file))
-        return { nullptr, status::missing };
+        return { nullptr, LoadState::missing };
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     try
@@ -70,25 +41,26 @@ LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file
     }
 
     if (reader == nullptr)
-        return { nullptr, status::missing };
+        return { nullptr, LoadState::missing };
 
     if (! isPlayable (*reader))
-        return { nullptr, status::emptyOrBadRate };
+        return { nullptr, LoadState::emptyOrBadRate };
 
-    if (! holdsAnnouncedAudio (*reader, file))
-        return { nullptr, status::undecodable };
+    // A file cut short would loop with a long silence: it points the user at the file.
+    if (! drovane::readsToItsEnd (*reader, file))
+        return { nullptr, LoadState::diskFailed };
 
     try
     {
-        return { std::make_shared<PadStream> (file, std::move (reader)), status::ready };
+        return { std::make_shared<PadStream> (file, std::move (reader)), LoadState::ready };
     }
     catch (const std::bad_alloc&)
     {
-        return { nullptr, status::noMemory };
+        return { nullptr, LoadState::noMemory };
     }
     catch (const std::exception&)
     {
-        return { nullptr, status::undecodable };
+        return { nullptr, LoadState::undecodable };
     }
 }
 } // namespace
@@ -102,7 +74,7 @@ bool DrovaneProcessor::loadFile (int key, const juce::File& file)
     {
         const juce::ScopedLock lock (loaderLock);
         padFiles[(size_t) key] = file;
-        loadStatus[(size_t) key] = statusText (status::loading);
+        loadState[(size_t) key] = LoadState::loading;
         loadPending[(size_t) key] = true;
     }
 
@@ -119,13 +91,18 @@ juce::String DrovaneProcessor::getFileName (int key) const
     return padFiles[(size_t) key].getFileName();
 }
 
-juce::String DrovaneProcessor::getLoadStatus (int key) const
+LoadState DrovaneProcessor::getLoadState (int key) const
 {
     if (! isKey (key))
-        return {};
+        return LoadState::none;
 
     const juce::ScopedLock lock (loaderLock);
-    return loadStatus[(size_t) key];
+    return loadState[(size_t) key];
+}
+
+juce::String DrovaneProcessor::getLoadStatus (int key) const
+{
+    return loadStateText (getLoadState (key));
 }
 
 //==============================================================================
@@ -178,7 +155,7 @@ void DrovaneProcessor::loadPendingKey (int key)
 
     const juce::ScopedLock lock (loaderLock);
     if (! loadPending[slot])
-        loadStatus[slot] = statusText (result.status);
+        loadState[slot] = result.status;
 }
 
 void DrovaneProcessor::publishBank (int key, std::shared_ptr<PadStream> stream)
@@ -199,7 +176,7 @@ void DrovaneProcessor::markFailedStreams()
     {
         const auto& stream = latestBank->streams[key];
         if (! loadPending[key] && stream != nullptr && stream->readFailed.load())
-            loadStatus[key] = statusText (status::diskFailed);
+            loadState[key] = LoadState::diskFailed;
     }
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace drovane
+{
+/** Registers every format a pad file may have: WAV (the default), AIFF, FLAC, Ogg Vorbis,
+    and MP3 through libmpg123 (gapless, sample-exact seeking). */
+void registerPadFormats (juce::AudioFormatManager& formats);
+
+/** Whether the file really holds the frames its reader announced. A file cut short
+    still opens, and most readers fill the missing audio with silence, so the loop would
+    carry a long gap. Cheap: reads the file's size or its last frames, never all of it.
+*/
+bool readsToItsEnd (juce::AudioFormatReader& reader, const juce::File& file);
+} // namespace drovane

@@ -1,0 +1,55 @@
+// DrovaneProcessor's block: transport, key requests and settings in, the player's block, levels out; audio thread.
+#include "pads/processor/DrovaneProcessor.h"
+
+void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    followTransport();
+    acquireBank();
+
+    const auto settings = blockSettings();
+    if (isKey (settings.requestedKey))
+        selectedKey.exchange (settings.requestedKey);
+
+    const auto outcome = player.process (buffer, midi, settings);
+
+    if (isKey (outcome.selectedKey))
+        selectedKey.exchange (outcome.selectedKey);
+    if (outcome.stopped)
+        playing.store (false);
+
+    publishLevels();
+
+    // Velloran makes sound only: nothing is passed through and nothing generated.
+    midi.clear();
+}
+
+void DrovaneProcessor::followTransport()
+{
+    if (! isOn (playbackMode->load()))
+        return;
+
+    const auto* host = getPlayHead();
+    const auto position = host != nullptr ? host->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    playing.store (position.hasValue() && position->getIsPlaying());
+}
+
+PadPlayer::BlockSettings DrovaneProcessor::blockSettings()
+{
+    PadPlayer::BlockSettings settings;
+    settings.playing = playing.load();
+    settings.midiTriggers = isOn (midiTrigger->load());
+    settings.mayWaitForDisk = isNonRealtime();
+    settings.volume = volume->load();
+    settings.fadeSeconds = fadeSeconds->load();
+    settings.crossfadeSeconds = crossfadeSeconds->load();
+    settings.requestedKey = requestedKey.exchange (-1);
+    return settings;
+}
+
+void DrovaneProcessor::publishLevels()
+{
+    for (int key = 0; key < numKeys; ++key)
+        padLevel[(size_t) key].store (player.level (key));
+}

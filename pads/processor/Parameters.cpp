@@ -1,0 +1,56 @@
+// DrovaneProcessor's parameter layout, made from the parameter table; message thread.
+#include "pads/processor/DrovaneProcessor.h"
+
+#include "pads/processor/PadParameters.h"
+#include "shared/KeyNames.h"
+
+namespace
+{
+using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
+
+// Version hint for hosts: every parameter has been there since the first layout.
+constexpr int firstLayout = 1;
+
+void addContinuous (Layout& layout, const padparameters::Continuous& row)
+{
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { row.id, firstLayout }, row.name,
+                                                             juce::NormalisableRange<float> (row.minimum, row.maximum, row.step),
+                                                             row.defaultValue));
+}
+
+void addBool (Layout& layout, const juce::String& id, const juce::String& name, bool defaultValue, bool isMeta = false)
+{
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, firstLayout }, name, defaultValue,
+                                                            juce::AudioParameterBoolAttributes().withMeta (isMeta)));
+}
+
+void addSwitch (Layout& layout, const padparameters::Switch& row)
+{
+    addBool (layout, row.id, row.name, row.defaultValue);
+}
+} // namespace
+
+juce::String DrovaneProcessor::getPadParameterID (int key)
+{
+    return isKey (key) ? juce::String (padparameters::padIds[(size_t) key]) : juce::String();
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout DrovaneProcessor::createParameters()
+{
+    namespace table = padparameters;
+    Layout layout;
+
+    addContinuous (layout, table::crossfade);
+    addContinuous (layout, table::fade);
+    addContinuous (layout, table::volume);
+    addSwitch (layout, table::play);
+
+    // The twelve pads act as one exclusive choice the host can automate.
+    for (int key = 0; key < numKeys; ++key)
+        addBool (layout, table::padIds[(size_t) key], juce::String ("Pad ") + drovane::keyNames[(size_t) key], key == 0, true);
+
+    addSwitch (layout, table::midiTrigger);
+    layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { table::playbackMode, firstLayout }, "Playback mode",
+                                                              juce::StringArray (table::playbackModes.data(), (int) table::playbackModes.size()), 0));
+    return layout;
+}
