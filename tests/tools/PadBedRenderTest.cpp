@@ -281,5 +281,5 @@ INSTANTIATE_TEST_SUITE_P (Options, WrittenBedTest, testing::Values (
     BedCase { { "--length", "2.5", "--fade", "1", "--crossfade", "0.5" }, 1.2, 2.5, 1.0, 0.5, 48000.0 },
     BedCase { { "--crossfade", "0.6", "--fade", "1.2", "--length", "3.75", "--rate", "44100" }, 1.5, 3.75, 1.2, 0.6, 44100.0 },
     BedCase { { "--fade", "8", "--length", "13.5" }, 9.0, 13.5, 8.0, 4.0, 48000.0 }),
-    [] (const testing::TestParamInfo<BedCase>& info) { return "row" + std::to_string (info.index); });
+    [] (const testing::TestParamInfo<BedCase>& row) { return "row" + std::to_string (row.index); });
 } // namespace

@@ -3,6 +3,10 @@
 #include "OutputFiles.h"
 #include "Processors.h"
 #include "generative/PluginProcessor.h"
+#include "pads/engine/PadFormats.h"
+#include "shared/KeyFromFileName.h"
+
+#include <map>
 
 namespace
 {
@@ -51,10 +55,17 @@ constexpr NumberOption numberOption (const char* name, double low, double high, 
     return { name, low, high, whole, unit, setField<field>, getField<field> };
 }
 
+// An option that sets one of Velloran's parameters takes the parameter's own range.
+template <auto field>
+NumberOption velloranOption (const char* name, const padparameters::Continuous& parameter, const char* unit)
+{
+    return numberOption<field> (name, asWritten (parameter.minimum), asWritten (parameter.maximum), false, unit);
+}
+
 const NumberOption numberOptions[] {
-    numberOption<&Options::crossfade> ("--crossfade", 0.5, 15.0, false, " s"),
-    numberOption<&Options::fade> ("--fade", 0.1, 15.0, false, " s"),
-    numberOption<&Options::volume> ("--volume", 0.0, 1.0, false, ""),
+    velloranOption<&Options::crossfade> ("--crossfade", padparameters::crossfade, " s"),
+    velloranOption<&Options::fade> ("--fade", padparameters::fade, " s"),
+    velloranOption<&Options::volume> ("--volume", padparameters::volume, ""),
     numberOption<&Options::gainDecibels> ("--gain", -60.0, 24.0, false, " dB"),
     numberOption<&Options::notesGainDecibels> ("--notes-gain", -60.0, 24.0, false, " dB"),
     numberOption<&Options::tempo> ("--tempo", 20.0, 300.0, false, " BPM"),
@@ -80,8 +91,10 @@ std::optional<double> parseNumber (const juce::String& text)
     return trimmed.getDoubleValue();
 }
 
-// Files named by key in a folder: "C.wav", "F#.flac", "Bb.aiff", "Eb.mp3" (sharps may be
-// written with "s": "Fs.wav"). A key without a file stays silent.
+// The pad files in a folder, placed on keys by their names with the rule Velloran's window
+// uses ("C.wav", "Pad F#.flac", "Warm Pad - Eb.ogg"), in every format Velloran plays.
+// Audio files whose names give no key are skipped (and listed); two files for one key, or
+// a name with two keys, leave the user's meaning open: an error naming the files.
 void readPadFolder (Options& options, const juce::String& path, juce::String& error)
 {
     const auto folder = cwd().getChildFile (path);
@@ -90,24 +103,42 @@ void readPadFolder (Options& options, const juce::String& path, juce::String& er
         error = "pad folder " + folder.getFullPathName() + " does not exist";
         return;
     }
-    int found = 0;
+    juce::AudioFormatManager formats;
+    drovane::registerPadFormats (formats);
+    const auto extensions = formats.getWildcardForAllFormats().removeCharacters ("*");
+    juce::Array<juce::File> files;
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+        if (file.hasFileExtension (extensions))
+            files.add (file);
+    files.sort();
+
+    const auto placed = drovane::placeFilesByName (files);
+    juce::StringArray unclear;
+    std::map<int, juce::StringArray> sharing;   // per key, the files that all name it
+    for (const auto& refused : placed.refused)
     {
-        if (! file.hasFileExtension ("wav;aif;aiff;flac;mp3"))
-            continue;
-        if (const auto key = keyFromName (file.getFileNameWithoutExtension()))
-        {
-            options.padFiles[(size_t) *key] = file;
-            ++found;
-        }
+        const auto name = "\"" + refused.file.getFileName() + "\"";
+        if (refused.reason == drovane::NotPlaced::noKey)
+            options.skippedPadFiles.add (refused.file.getFileName());
+        else if (refused.reason == drovane::NotPlaced::twoKeys)
+            unclear.add (name + " names more than one key");
+        else
+            sharing[refused.key].add (name);
     }
-    if (found == 0)
+    for (const auto& [key, names] : sharing)
+        unclear.add ("two files for " + juce::String (drovane::keyNames[(size_t) key]) + ": " + names.joinIntoString (" and "));
+    if (! unclear.isEmpty())
+        error = "the pad folder " + folder.getFullPathName() + " is unclear: " + unclear.joinIntoString ("; ")
+              + " (one key per name, one file per key)";
+    else if (placed.placedKeys.empty())
         error = "no pad files named by key (C.wav, F#.flac, ...) in " + folder.getFullPathName();
+    for (const auto key : placed.placedKeys)
+        options.padFiles[(size_t) key] = placed.byKey[(size_t) key];
 }
 
 void readPadAssignment (Options& options, const juce::String& assignment, juce::String& error)
 {
-    const auto key = keyFromName (assignment.upToFirstOccurrenceOf ("=", false, false));
+    const auto key = drovane::keyFromToken (assignment.upToFirstOccurrenceOf ("=", false, false).trim());
     if (! assignment.containsChar ('=') || ! key)
         error = "--pad takes KEY=FILE, such as E=pads/e-major.wav, not \"" + assignment + "\"";
     else
@@ -292,8 +323,10 @@ Usage:
   drovane-render --version             prints the version
 
 Pads (Velloran):
-  --pads FOLDER        pad files named by key: C.wav, F#.flac, Bb.aiff, Eb.mp3 ...
-  --pad KEY=FILE       one key's file (repeatable); WAV, AIFF, FLAC or MP3
+  --pads FOLDER        pad files named by key: C.wav, Pad F#.flac, Bb major.aiff, Eb.mp3,
+                       Warm Pad - A.ogg ... (one key in each name, one file per key; files
+                       whose names give no key are skipped and listed)
+  --pad KEY=FILE       one key's file (repeatable); WAV, AIFF, FLAC, MP3 or Ogg Vorbis
   --keys "C@0 E@8"     key sequence: KEY@SECONDS, rising times (default "C@0"). Every key
                        in it needs a file: a key without one keeps the key before it
                        sounding, as on stage, which --allow-missing accepts (the summary

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeySequence.h"
+#include "pads/processor/PadParameters.h"
 #include "shared/KeyNames.h"
 
 #include <juce_core/juce_core.h>
@@ -10,6 +11,13 @@
 
 /** A file per key, C to B; an empty File where a key has none. */
 using PadFiles = std::array<juce::File, drovane::numKeys>;
+
+/** A number from a plug-in's parameter table as the decimal it was written as: 0.1f
+    is not 0.1, and "--fade 0.1" must not fall below the range. */
+inline double asWritten (float value)
+{
+    return juce::String ((double) value, 6).getDoubleValue();
+}
 
 /** The tool's renders are stereo. */
 constexpr int renderChannels = 2;
@@ -28,10 +36,11 @@ struct Options
 
     // Pads
     PadFiles padFiles;
+    juce::StringArray skippedPadFiles;   // audio files in a pad folder whose names give no key
     KeySequence keys { { 0, 0.0 } };
-    double crossfade = 4.0;
-    double fade = 3.0;
-    double volume = 0.8;
+    double crossfade = asWritten (padparameters::crossfade.defaultValue);
+    double fade = asWritten (padparameters::fade.defaultValue);
+    double volume = asWritten (padparameters::volume.defaultValue);
     double gainDecibels = 0.0;           // on the pad bed, after Velloran
     bool floatSamples = false;
     bool allowMissing = false;           // a key without a file keeps the key before it sounding

@@ -3,17 +3,23 @@
 #include "Processors.h"
 #include "Renders.h"
 #include "pads/processor/DrovaneProcessor.h"
+#include "pads/processor/PadParameters.h"
+#include "pads/processor/PadState.h"
 
 #include <thread>
 
 namespace
 {
-// The parameters the pad render sets, with their plain ranges.
-constexpr ParameterRef crossfade { "crossfade", "Crossfade (seconds)", 0.5f, 15.0f };
-constexpr ParameterRef fade { "fade", "Master fade (seconds)", 0.1f, 15.0f };
-constexpr ParameterRef volume { "volume", "Volume", 0.0f, 1.0f };
-constexpr ParameterRef play { "play", "Start / Stop", 0.0f, 1.0f };
-constexpr ParameterRef midiTrigger { "midiTrigger", "Trigger via MIDI note", 0.0f, 1.0f };
+// The parameters the pad render sets, as Velloran's table declares them.
+constexpr ParameterRef refTo (const padparameters::Continuous& parameter)
+{
+    return { parameter.id, parameter.name, parameter.minimum, parameter.maximum };
+}
+
+constexpr ParameterRef refTo (const padparameters::Switch& parameter)
+{
+    return { parameter.id, parameter.name, 0.0f, 1.0f };
+}
 
 // Key changes are note-ons of the key, as a keyboard would play them.
 constexpr int keyNote = 60;
@@ -25,13 +31,11 @@ constexpr int loadTimeoutMilliseconds = 30000;
 // The state a project holds for Velloran with these pad files and the first key.
 juce::MemoryBlock padState (const Options& options)
 {
-    juce::XmlElement state ("Drovane");
-    state.setAttribute ("playing", 0);
-    state.setAttribute ("selectedKey", options.keys.front().key);
-    for (size_t key = 0; key < options.padFiles.size(); ++key)
-        state.setAttribute ("file" + juce::String (key), options.padFiles[key] != juce::File() ? options.padFiles[key].getFullPathName() : juce::String());
+    PadState state;
+    state.files = options.padFiles;
+    state.selectedKey = options.keys.front().key;
     juce::MemoryBlock data;
-    juce::AudioProcessor::copyXmlToBinary (state, data);
+    writePadState (state, data);
     return data;
 }
 
@@ -47,7 +51,7 @@ bool waitForPadFiles (juce::AudioProcessor& processor, const Options& options)
     const auto isLoading = [&]
     {
         for (size_t key = 0; key < options.padFiles.size(); ++key)
-            if (linked->getLoadStatus ((int) key) == "Loading...")
+            if (linked->getLoadState ((int) key) == LoadState::loading)
                 return true;
         return false;
     };
@@ -67,7 +71,7 @@ bool checkPadFiles (juce::AudioProcessor& processor, const Options& options, juc
     auto* linked = dynamic_cast<DrovaneProcessor*> (&processor);
     const auto stateOf = [linked] (int key) { return linked != nullptr ? linked->getLoadStatus (key) : juce::String ("no file"); };
     for (int key = 0; key < drovane::numKeys && linked != nullptr; ++key)
-        if (options.padFiles[(size_t) key] != juce::File() && linked->getLoadStatus (key) != "Ready")
+        if (options.padFiles[(size_t) key] != juce::File() && linked->getLoadState (key) != LoadState::ready)
         {
             error = "Velloran cannot play " + options.padFiles[(size_t) key].getFullPathName() + ": " + stateOf (key);
             return false;
@@ -94,8 +98,10 @@ bool renderPadBed (const Options& options, const OfflineHost::AudioSink& sink, j
     restorePluginState (*processor, state);
 
     OfflineHost host (*processor, options.sampleRate, options.blockSize, options.tempo);
-    if (! host.setParameter (crossfade, (float) options.crossfade) || ! host.setParameter (fade, (float) options.fade)
-        || ! host.setParameter (volume, (float) options.volume) || ! host.setParameter (midiTrigger, 1.0f))
+    if (! host.setParameter (refTo (padparameters::crossfade), (float) options.crossfade)
+        || ! host.setParameter (refTo (padparameters::fade), (float) options.fade)
+        || ! host.setParameter (refTo (padparameters::volume), (float) options.volume)
+        || ! host.setParameter (refTo (padparameters::midiTrigger), 1.0f))
     {
         error = "the Velloran processor lacks the parameters this tool sets";
         return false;
@@ -107,7 +113,7 @@ bool renderPadBed (const Options& options, const OfflineHost::AudioSink& sink, j
     }
     if (! checkPadFiles (*processor, options, error))
         return false;
-    host.setParameter (play, 1.0f);
+    host.setParameter (refTo (padparameters::play), 1.0f);
 
     juce::MidiMessageSequence input;
     for (const auto& change : options.keys)
@@ -119,5 +125,7 @@ bool renderPadBed (const Options& options, const OfflineHost::AudioSink& sink, j
         error = "the render stopped";
         return false;
     }
-    return true;
+    // A file that fails while it streams (cut short since, its disk gone) holds and fades
+    // as on stage: a render of that is not what was asked for.
+    return checkPadFiles (*processor, options, error);
 }
