@@ -86,6 +86,51 @@ INSTANTIATE_TEST_SUITE_P (BadArguments, OptionsErrorTest, testing::Values (
     OptionsCase { { "--gain", "30" }, "--gain takes a number from -60 to 24 dB" },
     OptionsCase { { "--frobnicate" }, "unknown option" }));
 
+// A pad folder read as Velloran's window reads a drop of files: each file on the one key
+// its name holds, in any format Velloran plays.
+struct FolderCase
+{
+    std::vector<const char*> files;
+    std::vector<std::pair<int, const char*>> placed;   // key and file name
+    std::vector<const char*> skipped;                  // audio files whose names give no key
+    const char* errorContains = nullptr;               // set: refused
+};
+
+class PadFolderTest : public testing::TestWithParam<FolderCase> {};
+
+TEST_P (PadFolderTest, PlacesEachFileOnTheKeyItsNameGives)
+{
+    const auto folder = juce::File::createTempFile ("pads");
+    ASSERT_TRUE (folder.createDirectory());
+    for (const auto* name : GetParam().files)
+        folder.getChildFile (name).replaceWithText ("x");
+
+    juce::String error;
+    const auto options = parseOptions ({ "--pads", folder.getFullPathName() }, error);
+    folder.deleteRecursively();
+    if (GetParam().errorContains != nullptr)
+    {
+        EXPECT_FALSE (options.has_value());
+        EXPECT_TRUE (error.contains (GetParam().errorContains)) << error;
+        return;
+    }
+    ASSERT_TRUE (options.has_value()) << error;
+    PadFiles expected;
+    for (const auto& [key, name] : GetParam().placed)
+        expected[(size_t) key] = folder.getChildFile (name);
+    for (size_t key = 0; key < expected.size(); ++key)
+        EXPECT_EQ (options->padFiles[key], expected[key]) << "key " << key;
+    EXPECT_EQ (options->skippedPadFiles, juce::StringArray (GetParam().skipped.data(), (int) GetParam().skipped.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P (Folders, PadFolderTest, testing::Values (
+    FolderCase { { "C.wav", "Pad F#.flac", "Bb major.aiff", "Warm Pad - Eb.ogg", "03 - A.mp3", "G.WAV", "notes.txt", "Warm Pad.wav" },
+                 { { 0, "C.wav" }, { 6, "Pad F#.flac" }, { 10, "Bb major.aiff" }, { 3, "Warm Pad - Eb.ogg" }, { 9, "03 - A.mp3" }, { 7, "G.WAV" } },
+                 { "Warm Pad.wav" } },
+    FolderCase { { "C.wav", "C major.flac", "E.wav" }, {}, {}, "two files for C: \"C major.flac\" and \"C.wav\"" },
+    FolderCase { { "A pad in D.wav", "E.wav" }, {}, {}, "\"A pad in D.wav\" names more than one key" },
+    FolderCase { { "Warm Pad.wav", "readme.txt" }, {}, {}, "no pad files named by key" }));
+
 TEST (OptionsTest, ReadsARenderOfOnesOwn)
 {
     const auto folder = juce::File::createTempFile ("pads");
