@@ -112,16 +112,6 @@ bool PadStream::PageLease::readFrameFromPages (juce::int64 position, float fract
     return false;
 }
 
-void PadStream::PageLease::release() noexcept
-{
-    if (! pinned)
-        return;
-
-    stream.pinnedPage.exchange (-1);
-    pinned = false;
-    heldStart = noPage;
-}
-
 bool PadStream::PageLease::waitForFrame (juce::int64 position, float fraction, float* out, int timeoutMs)
 {
     // A miss lets go of the held page, so the reader has every slot while we wait.

@@ -81,7 +81,17 @@ public:
         static constexpr juce::int64 noPage = -pageFrames;
 
         bool readFrameFromPages (juce::int64 position, float fraction, float* out) noexcept;
-        void release() noexcept;
+
+        // Inline, so that a lease that only read the head costs nothing to end.
+        void release() noexcept
+        {
+            if (! pinned)
+                return;
+
+            stream.pinnedPage.exchange (-1);
+            pinned = false;
+            heldStart = noPage;
+        }
 
         PadStream& stream;
         bool pinned = false;
