@@ -260,8 +260,8 @@ void DrovaneProcessor::mixKey (int key, PadStream& stream, juce::AudioBuffer<flo
     // A stream writes only a frame it delivers, so the held frame is simply the last one written.
     auto* frame = heldFrame[slot].data();
 
-    // Consecutive frames of one cache page then pin it once for the whole stretch.
-    PadStream::PageLease frames (stream);
+    // Read through a lease, a cache page is pinned once for the stretch, not once a frame.
+    PadStream::PageLease lease (stream);
 
     for (int i = 0; i < length; ++i)
     {
@@ -273,9 +273,9 @@ void DrovaneProcessor::mixKey (int key, PadStream& stream, juce::AudioBuffer<flo
 
         const auto frameIndex = (juce::int64) position;
         const auto fraction = (float) (position - (double) frameIndex);
-        const auto delivered = frames.readFrame (frameIndex, fraction, frame)
+        const auto delivered = lease.readFrame (frameIndex, fraction, frame)
                             || (mayWaitForDisk && ! missing
-                                && frames.waitForFrame (frameIndex, fraction, frame, offlineDiskWaitMs));
+                                && lease.waitForFrame (frameIndex, fraction, frame, offlineDiskWaitMs));
 
         missing = ! delivered;
         dropout = delivered ? juce::jmin (dropout + dropoutStep, 1.0f) : juce::jmax (dropout - dropoutStep, 0.0f);
