@@ -1,4 +1,4 @@
-#include "generative/GenerativeEngine.h"
+#include "generative/engine/GenerativeEngine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,7 @@
-// DrovaneV2Editor: construction, the Performance tab, layout and the 30 Hz refresh; message thread.
-#include "PluginEditor.h"
-#include "Settings.h"
+// DrovaneV2Editor: construction, the Performance tab, layout and the 30 Hz refresh, and the
+// processor's createEditor(); message thread.
+#include "generative/editor/DrovaneV2Editor.h"
+#include "generative/engine/Settings.h"
 
 #include <limits>
 
@@ -49,6 +50,12 @@ juce::String seconds (double value)
     return juce::String (value, 1) + " s";
 }
 } // namespace
+
+// Defined with the editor, so the processor layer never includes it.
+juce::AudioProcessorEditor* DrovaneV2Processor::createEditor()
+{
+    return new DrovaneV2Editor (*this);
+}
 
 DrovaneV2Editor::DrovaneV2Editor (DrovaneV2Processor& p)
     : juce::AudioProcessorEditor (p), generativeProcessor (p)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PitchGrid.h"
-#include "PluginProcessor.h"
+#include "generative/engine/PitchGrid.h"
+#include "generative/processor/DrovaneV2Processor.h"
 #include "shared/GlobalPanel.h"
 #include "shared/PlaybackButton.h"
 #include "shared/PluginHeader.h"

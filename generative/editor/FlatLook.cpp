@@ -1,5 +1,5 @@
 // DrovaneV2Editor::FlatLook: special drawing chosen by component properties; message thread.
-#include "PluginEditor.h"
+#include "generative/editor/DrovaneV2Editor.h"
 #include "shared/JuceCompat.h"
 
 namespace

@@ -1,5 +1,5 @@
 // DrovaneV2Editor's Global tab: playback mode, fade-in, output channel and MIDI routing; message thread.
-#include "PluginEditor.h"
+#include "generative/editor/DrovaneV2Editor.h"
 #include "shared/JuceCompat.h"
 
 namespace

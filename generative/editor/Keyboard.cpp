@@ -1,5 +1,5 @@
 // DrovaneV2Editor's pitch keyboard (Keyboard, its Emitters and the editor's keys and locks); message thread.
-#include "PluginEditor.h"
+#include "generative/editor/DrovaneV2Editor.h"
 
 namespace
 {

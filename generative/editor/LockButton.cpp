@@ -1,5 +1,5 @@
 // DrovaneV2Editor::LockButton: the padlock that holds a pitch as a drone; message thread.
-#include "PluginEditor.h"
+#include "generative/editor/DrovaneV2Editor.h"
 
 namespace
 {

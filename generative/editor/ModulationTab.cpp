@@ -1,5 +1,5 @@
 // DrovaneV2Editor's Modulation tab: one row per controller modulator; message thread.
-#include "PluginEditor.h"
+#include "generative/editor/DrovaneV2Editor.h"
 #include "shared/JuceCompat.h"
 
 namespace

@@ -1,5 +1,5 @@
 // DrovaneV2Editor::RangeDial: the arc dial over a min/max pair; message thread.
-#include "PluginEditor.h"
+#include "generative/editor/DrovaneV2Editor.h"
 #include "shared/JuceCompat.h"
 
 #include <cmath>

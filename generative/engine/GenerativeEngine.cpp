@@ -1,6 +1,6 @@
 // GenerativeEngine's notes: starts and stops, chords, voices and drones; audio thread.
-#include "GenerativeEngine.h"
-#include "Xorshift.h"
+#include "generative/engine/GenerativeEngine.h"
+#include "generative/engine/Xorshift.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Modulators.h"
-#include "PitchGrid.h"
-#include "Settings.h"
+#include "generative/engine/Modulators.h"
+#include "generative/engine/PitchGrid.h"
+#include "generative/engine/Settings.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // GenerativeEngine's control tick: four slow random controllers and the expression fade-in; audio thread.
-#include "GenerativeEngine.h"
-#include "Modulators.h"
-#include "Xorshift.h"
+#include "generative/engine/GenerativeEngine.h"
+#include "generative/engine/Modulators.h"
+#include "generative/engine/Xorshift.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Settings.h"
+#include "generative/engine/Settings.h"
 
 #include <cstdint>
 

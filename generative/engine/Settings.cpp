@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "generative/engine/Settings.h"
 
 #include <cmath>
 

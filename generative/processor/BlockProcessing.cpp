@@ -1,7 +1,7 @@
 // DrovaneV2Processor's block processing: host transport, input routing around the
 // engine's stretches, and what it publishes for the editor; audio thread.
-#include "PluginProcessor.h"
-#include "ParameterIndex.h"
+#include "generative/processor/DrovaneV2Processor.h"
+#include "generative/processor/ParameterIds.h"
 #include "shared/JuceCompat.h"
 #include "shared/MidiNumbers.h"
 

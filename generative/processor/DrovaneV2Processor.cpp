@@ -1,7 +1,6 @@
 // DrovaneV2Processor's construction, identity and timer; message thread.
-#include "PluginProcessor.h"
-#include "PitchGrid.h"
-#include "PluginEditor.h"
+#include "generative/processor/DrovaneV2Processor.h"
+#include "generative/engine/PitchGrid.h"
 
 #include <random>
 
@@ -74,11 +73,6 @@ bool DrovaneV2Processor::acceptsMidi() const { return true; }
 bool DrovaneV2Processor::producesMidi() const { return true; }
 bool DrovaneV2Processor::isMidiEffect() const { return true; }
 bool DrovaneV2Processor::hasEditor() const { return true; }
-
-juce::AudioProcessorEditor* DrovaneV2Processor::createEditor()
-{
-    return new DrovaneV2Editor (*this);
-}
 
 void DrovaneV2Processor::timerCallback()
 {

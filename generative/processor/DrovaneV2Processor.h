@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GenerativeEngine.h"
-#include "PitchGrid.h"
-#include "Settings.h"
+#include "generative/engine/GenerativeEngine.h"
+#include "generative/engine/PitchGrid.h"
+#include "generative/engine/Settings.h"
 #include "shared/KeyNames.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,5 +1,5 @@
 // DrovaneV2Processor's parameter layout and the id tables it is built from; message thread.
-#include "PluginProcessor.h"
+#include "generative/processor/DrovaneV2Processor.h"
 #include "shared/KeyNames.h"
 
 const char* const DrovaneV2Processor::ids[numIds] = {

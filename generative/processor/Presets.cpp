@@ -1,6 +1,6 @@
-#include "Presets.h"
-#include "PitchGrid.h"
-#include "PluginProcessor.h"
+#include "generative/processor/Presets.h"
+#include "generative/engine/PitchGrid.h"
+#include "generative/processor/DrovaneV2Processor.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // DrovaneV2Processor's root key and pitch maps, kept in step with the root parameters; any thread, lock-free.
-#include "PluginProcessor.h"
-#include "PitchGrid.h"
+#include "generative/processor/DrovaneV2Processor.h"
+#include "generative/engine/PitchGrid.h"
 
 namespace
 {

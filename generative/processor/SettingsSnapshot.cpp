@@ -1,6 +1,6 @@
 // DrovaneV2Processor::settings(): the engine's view of the parameters and maps; audio thread, atomics only.
-#include "PluginProcessor.h"
-#include "ParameterIndex.h"
+#include "generative/processor/DrovaneV2Processor.h"
+#include "generative/processor/ParameterIds.h"
 
 #include <algorithm>
 #include <bitset>

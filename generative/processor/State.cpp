@@ -1,7 +1,7 @@
 // DrovaneV2Processor's saved state: writing the current layout, and loading any
 // layout through the state conversion; message thread.
-#include "PluginProcessor.h"
-#include "StateConversion.h"
+#include "generative/processor/DrovaneV2Processor.h"
+#include "generative/processor/StateConversion.h"
 #include "shared/SavedState.h"
 
 namespace

@@ -1,6 +1,6 @@
-#include "StateConversion.h"
-#include "PitchGrid.h"
-#include "PluginProcessor.h"
+#include "generative/processor/StateConversion.h"
+#include "generative/engine/PitchGrid.h"
+#include "generative/processor/DrovaneV2Processor.h"
 #include "shared/SavedState.h"
 
 #include <algorithm>

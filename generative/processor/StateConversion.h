@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Presets.h"
+#include "generative/processor/Presets.h"
 #include "shared/KeyNames.h"
 
 #include <juce_data_structures/juce_data_structures.h>

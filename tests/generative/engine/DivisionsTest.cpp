@@ -1,4 +1,4 @@
-#include "generative/Settings.h"
+#include "generative/engine/Settings.h"
 
 #include <gtest/gtest.h>
 

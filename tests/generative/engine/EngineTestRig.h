@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generative/GenerativeEngine.h"
+#include "generative/engine/GenerativeEngine.h"
 #include "tests/support/MidiRecorder.h"
 #include "tests/support/PitchMasks.h"
 

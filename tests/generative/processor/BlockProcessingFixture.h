@@ -1,7 +1,7 @@
 #pragma once
 
-#include "generative/PitchGrid.h"
-#include "generative/PluginProcessor.h"
+#include "generative/engine/PitchGrid.h"
+#include "generative/processor/DrovaneV2Processor.h"
 #include "tests/support/FakePlayHead.h"
 #include "tests/support/ParameterHelpers.h"
 

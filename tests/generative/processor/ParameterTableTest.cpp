@@ -1,5 +1,5 @@
-#include "generative/ParameterIndex.h"
-#include "generative/PluginProcessor.h"
+#include "generative/processor/ParameterIds.h"
+#include "generative/processor/DrovaneV2Processor.h"
 #include "tests/support/PitchMasks.h"
 
 #include <gtest/gtest.h>

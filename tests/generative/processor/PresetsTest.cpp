@@ -1,5 +1,5 @@
-#include "generative/PluginProcessor.h"
-#include "generative/Presets.h"
+#include "generative/processor/DrovaneV2Processor.h"
+#include "generative/processor/Presets.h"
 #include "tests/support/ParameterHelpers.h"
 #include "tests/support/PitchMasks.h"
 #include "tests/support/SavedState.h"
