@@ -7,6 +7,9 @@
 
 namespace
 {
+using drovanev2::idOf;
+using Id = drovanev2::ParameterIndex;
+
 constexpr int editorWidth = 800, editorHeight = 524;
 constexpr int refreshHz = 30;
 
@@ -21,16 +24,16 @@ constexpr int dialCaptionY = 106, dialY = 132, dialWidth = 112, dialHeight = 80,
 struct PerformanceDialSpec
 {
     const char* caption;
-    const char* lowID;
-    const char* highID;
+    Id low;
+    Id high;
     const char* suffix;
     bool cubic;
 };
 
 constexpr std::array<PerformanceDialSpec, 3> performanceDialSpecs { {
-    { "Movement", "movementMin", "movementMax", "", true },
-    { "Density", "densityMin", "densityMax", " notes", false },
-    { "Space", "spaceMin", "spaceMax", "", true },
+    { "Movement", Id::movementMin, Id::movementMax, "", true },
+    { "Density", Id::densityMin, Id::densityMax, " notes", false },
+    { "Space", Id::spaceMin, Id::spaceMax, "", true },
 } };
 
 constexpr int rootButtonsY = 48, rootButtonHeight = 34, rootButtonGap = 3;
@@ -75,7 +78,7 @@ DrovaneV2Editor::DrovaneV2Editor (DrovaneV2Processor& p)
 
     buildModulationTab();
 
-    auto* root = generativeProcessor.parameters.getParameter ("root");
+    auto* root = generativeProcessor.parameters.getParameter (idOf (Id::root));
     rootLabel.setText (root->getName (40), juce::dontSendNotification);
     performancePage.addAndMakeVisible (rootLabel);
 
@@ -128,12 +131,12 @@ DrovaneV2Editor::DrovaneV2Editor (DrovaneV2Processor& p)
 
     syncToggle.setTooltip ("Use host tempo for note and modulator timings. Falls back to 120 BPM.");
     performancePage.addAndMakeVisible (syncToggle);
-    attachButton ("sync", syncToggle);
+    attachButton (idOf (Id::sync), syncToggle);
     syncToggle.onClick = [this] { timerCallback(); };
 
     chordToggle.setTooltip ("Move notes together as a chord. Turn off for independent note durations and rests.");
     performancePage.addAndMakeVisible (chordToggle);
-    attachButton ("chordMovement", chordToggle);
+    attachButton (idOf (Id::chordMovement), chordToggle);
 
     buildGlobalCombos();
 
@@ -150,8 +153,8 @@ DrovaneV2Editor::DrovaneV2Editor (DrovaneV2Processor& p)
         caption.setJustificationType (juce::Justification::centred);
         performancePage.addAndMakeVisible (caption);
 
-        attachSlider (row.lowID, dial.low);
-        attachSlider (row.highID, dial.high);
+        attachSlider (idOf (row.low), dial.low);
+        attachSlider (idOf (row.high), dial.high);
     }
 
     performancePage.addAndMakeVisible (velocityDial);
@@ -160,8 +163,8 @@ DrovaneV2Editor::DrovaneV2Editor (DrovaneV2Processor& p)
     performancePage.addAndMakeVisible (velocityLabel);
     velocityDial.low.setTitle ("Velocity Min");
     velocityDial.high.setTitle ("Velocity Max");
-    attachSlider ("velocityMin", velocityDial.low);
-    attachSlider ("velocityMax", velocityDial.high);
+    attachSlider (idOf (Id::velocityMin), velocityDial.low);
+    attachSlider (idOf (Id::velocityMax), velocityDial.high);
 
     jumpDial.singleValue = true;
     jumpDial.suffix = "%";
@@ -172,7 +175,7 @@ DrovaneV2Editor::DrovaneV2Editor (DrovaneV2Processor& p)
     jumpLabel.setText ("Jump Bias", juce::dontSendNotification);
     jumpLabel.setJustificationType (juce::Justification::centred);
     performancePage.addAndMakeVisible (jumpLabel);
-    attachSlider ("jumpBias", jumpDial.low);
+    attachSlider (idOf (Id::jumpBias), jumpDial.low);
 
     buildGlobalControls();
     buildKeyboard();
@@ -215,9 +218,9 @@ void DrovaneV2Editor::attachCombo (const juce::String& parameterID, juce::ComboB
         generativeProcessor.parameters, parameterID, combo));
 }
 
-bool DrovaneV2Editor::rawParameterIsOn (const char* parameterID) const
+bool DrovaneV2Editor::rawParameterIsOn (drovanev2::ParameterIndex parameter) const
 {
-    return generativeProcessor.parameters.getRawParameterValue (parameterID)->load() > 0.5f;
+    return generativeProcessor.parameters.getRawParameterValue (idOf (parameter))->load() > 0.5f;
 }
 
 void DrovaneV2Editor::setTimeFormatters()
@@ -300,7 +303,7 @@ void DrovaneV2Editor::timerCallback()
     for (int k = 0; k < drovane::numKeys; ++k)
         rootButtons[(size_t) k].setToggleState (k == root, juce::dontSendNotification);
 
-    const auto sync = rawParameterIsOn ("sync");
+    const auto sync = rawParameterIsOn (Id::sync);
     if (sync != syncShown)
     {
         // The time dials switch between seconds and divisions; every range dial's text may change.
@@ -314,13 +317,13 @@ void DrovaneV2Editor::timerCallback()
                 dial.repaint();
     }
 
-    const auto manual = rawParameterIsOn ("mode");
+    const auto manual = rawParameterIsOn (Id::mode);
     auto& run = globalToggles[runToggle];
     run.setVisible (manual);
     const auto playing = generativeProcessor.publishedRunning.load();
     playButton.update (manual, manual ? run.getToggleState() : playing, playing);
 
-    const auto rootFromMidi = rawParameterIsOn ("tonicFromMidi");
+    const auto rootFromMidi = rawParameterIsOn (Id::tonicFromMidi);
     for (auto* c : std::initializer_list<juce::Component*> { &rootInputLabels[0], &rootInputLabels[1],
                                                             &globalCombos[rootChannelCombo], &globalCombos[rootOctaveCombo],
                                                             &globalToggles[consumeRootToggle] })

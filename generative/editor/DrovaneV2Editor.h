@@ -163,7 +163,7 @@ private:
     void attachSlider (const juce::String& parameterID, juce::Slider&);
     void attachButton (const juce::String& parameterID, juce::Button&);
     void attachCombo (const juce::String& parameterID, juce::ComboBox&);
-    bool rawParameterIsOn (const char* parameterID) const;
+    bool rawParameterIsOn (drovanev2::ParameterIndex) const;
 
     DrovaneV2Processor& generativeProcessor;
     FlatLook look;

@@ -4,31 +4,34 @@
 
 namespace
 {
+using drovanev2::idOf;
+using Id = drovanev2::ParameterIndex;
+
 struct ComboSpec
 {
-    const char* parameterID;
+    Id parameter;
     const char* title;
 };
 
 constexpr std::array<ComboSpec, 3> comboSpecs { {
-    { "mode", "Playback Mode" },
-    { "tonicChannel", "Root Input Channel" },
-    { "tonicOctave", "Root Input Octave" },
+    { Id::mode, "Playback Mode" },
+    { Id::tonicChannel, "Root Input Channel" },
+    { Id::tonicOctave, "Root Input Octave" },
 } };
 
 struct ToggleSpec
 {
-    const char* parameterID;
+    Id parameter;
     const char* text;
     const char* tooltip;
 };
 
 constexpr std::array<ToggleSpec, 5> toggleSpecs { {
-    { "run", "Run", "" },
-    { "passThrough", "Pass MIDI Notes", "Pass notes and non-CC messages such as pitch bend." },
-    { "ccPassThrough", "Pass MIDI CC", "Pass incoming MIDI CC messages. Generated modulators are unaffected." },
-    { "tonicFromMidi", "Set Root Key from MIDI", "Set the root from MIDI note-ons routed to this instance." },
-    { "consumeTonic", "Consume Root Key Notes", "Use matching notes as triggers without sending them to the instrument." },
+    { Id::run, "Run", "" },
+    { Id::passThrough, "Pass MIDI Notes", "Pass notes and non-CC messages such as pitch bend." },
+    { Id::ccPassThrough, "Pass MIDI CC", "Pass incoming MIDI CC messages. Generated modulators are unaffected." },
+    { Id::tonicFromMidi, "Set Root Key from MIDI", "Set the root from MIDI note-ons routed to this instance." },
+    { Id::consumeTonic, "Consume Root Key Notes", "Use matching notes as triggers without sending them to the instrument." },
 } };
 
 const juce::Colour captionColour { 0xffb6c0c6 };
@@ -53,7 +56,7 @@ void DrovaneV2Editor::buildGlobalCombos()
 
         // The mode's first choice is named for what it follows; the others show the parameter's choices.
         const auto items = k == modeCombo ? juce::StringArray { "Host Transport", "Manual" }
-                                          : generativeProcessor.parameters.getParameter (row.parameterID)->getAllValueStrings();
+                                          : generativeProcessor.parameters.getParameter (idOf (row.parameter))->getAllValueStrings();
         combo.addItemList (items, 1);
         combo.setTitle (row.title);
         globalPanel.addAndMakeVisible (combo);
@@ -61,7 +64,7 @@ void DrovaneV2Editor::buildGlobalCombos()
         captions[k]->setText (row.title, juce::dontSendNotification);
         globalPanel.addAndMakeVisible (*captions[k]);
 
-        attachCombo (row.parameterID, combo);
+        attachCombo (idOf (row.parameter), combo);
     }
 }
 
@@ -74,7 +77,7 @@ void DrovaneV2Editor::buildGlobalControls()
     channelCaption.setText ("Output MIDI Channel", juce::dontSendNotification);
     globalPanel.addAndMakeVisible (channelCaption);
     globalPanel.addAndMakeVisible (channelSlider);
-    attachSlider ("channel", channelSlider);
+    attachSlider (idOf (Id::channel), channelSlider);
 
     fadeInSlider.setTitle ("Fade In");
     fadeInSlider.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -83,7 +86,7 @@ void DrovaneV2Editor::buildGlobalControls()
     fadeInLabel.setText ("Fade In", juce::dontSendNotification);
     globalPanel.addAndMakeVisible (fadeInLabel);
     globalPanel.addAndMakeVisible (fadeInSlider);
-    attachSlider ("fadeIn", fadeInSlider);
+    attachSlider (idOf (Id::fadeIn), fadeInSlider);
     // Set after the attachment, which installs the parameter's own text.
     fadeInSlider.textFromValueFunction = [] (double value)
     {
@@ -98,10 +101,10 @@ void DrovaneV2Editor::buildGlobalControls()
         toggle.setButtonText (row.text);
         toggle.setTooltip (row.tooltip);
         globalPanel.addAndMakeVisible (toggle);
-        attachButton (row.parameterID, toggle);
+        attachButton (idOf (row.parameter), toggle);
     }
 
-    attachButton ("run", playButton);
+    attachButton (idOf (Id::run), playButton);
     playButton.onClick = [this] { timerCallback(); };
 }
 

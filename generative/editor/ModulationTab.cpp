@@ -4,7 +4,7 @@
 
 namespace
 {
-enum ModulatorField { enabledField, ccField, valueMinField, valueMaxField, waitMinField, waitMaxField, glideMinField, glideMaxField };
+using Field = drovanev2::ModulatorField;
 
 struct Header
 {
@@ -66,10 +66,10 @@ void DrovaneV2Editor::buildModulationTab()
         };
         modulationPage.addAndMakeVisible (readout);
 
-        attachButton (DrovaneV2Processor::lfoId (m, enabledField), toggle);
+        attachButton (DrovaneV2Processor::lfoId (m, Field::enabled), toggle);
 
         // The controller number is typed in; the label always shows the parameter afterwards.
-        auto& ccParameter = *parameters.getParameter (DrovaneV2Processor::lfoId (m, ccField));
+        auto& ccParameter = *parameters.getParameter (DrovaneV2Processor::lfoId (m, Field::cc));
         auto& label = ccLabels[index];
         label.setTitle (ccParameter.getName (40));
         label.setEditable (true, true, false);
@@ -100,7 +100,7 @@ void DrovaneV2Editor::buildModulationTab()
         ccAttachments[index]->sendInitialUpdate();
 
         auto& dials = modulatorDials[index];
-        int field = valueMinField;
+        auto field = (int) Field::valueMin;
         for (auto& dial : dials)
         {
             modulationPage.addAndMakeVisible (dial);

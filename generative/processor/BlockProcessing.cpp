@@ -11,6 +11,8 @@
 
 namespace
 {
+using drovanev2::ParameterIndex;
+
 constexpr std::size_t inputCopyBytes = 65536;
 
 // What the engine does when the host stops processing: a fade-in that is still rising

@@ -6,6 +6,8 @@
 
 namespace
 {
+const auto rootId = drovanev2::idOf (drovanev2::ParameterIndex::root);
+
 // Seed state for the engine's seed generator: one read of the system's random device.
 std::uint32_t seedState (std::uint32_t r)
 {
@@ -32,19 +34,19 @@ DrovaneV2Processor::DrovaneV2Processor()
     engine.seedRandom = freshSeedState();
 
     for (size_t i = 0; i < parameterValues.size(); ++i)
-        parameterValues[i] = parameters.getRawParameterValue (ids[i]);
+        parameterValues[i] = parameters.getRawParameterValue (drovanev2::mainParameterIds[i]);
 
     for (int modulator = 0; modulator < numModulators; ++modulator)
         for (int field = 0; field < numModulatorFields; ++field)
             modulatorValues[(size_t) modulator][(size_t) field] = parameters.getRawParameterValue (lfoId (modulator, field));
 
-    rootParameter = parameters.getParameter ("root");
-    parameters.addParameterListener ("root", this);
+    rootParameter = parameters.getParameter (rootId);
+    parameters.addParameterListener (rootId, this);
 
     for (int key = 0; key < numKeys; ++key)
     {
-        keyParameters[(size_t) key] = parameters.getParameter (keyIds[key]);
-        parameters.addParameterListener (keyIds[key], this);
+        keyParameters[(size_t) key] = parameters.getParameter (drovanev2::keyParameterIds[(size_t) key]);
+        parameters.addParameterListener (drovanev2::keyParameterIds[(size_t) key], this);
     }
 
     for (int root = 0; root < numKeys; ++root)
@@ -56,8 +58,8 @@ DrovaneV2Processor::DrovaneV2Processor()
 DrovaneV2Processor::~DrovaneV2Processor()
 {
     stopTimer();
-    parameters.removeParameterListener ("root", this);
-    for (auto* id : keyIds)
+    parameters.removeParameterListener (rootId, this);
+    for (auto* id : drovanev2::keyParameterIds)
         parameters.removeParameterListener (id, this);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generative/engine/GenerativeEngine.h"
+#include "generative/processor/ParameterIds.h"
 #include "generative/engine/PitchGrid.h"
 #include "generative/engine/Settings.h"
 #include "shared/KeyNames.h"
@@ -26,15 +27,12 @@ public:
         std::atomic<std::uint64_t> locked { 0 };
     };
 
-    static constexpr int numIds = 22;
+    static constexpr int numIds = (int) drovanev2::mainParameterIds.size();
     static constexpr int numKeys = drovane::numKeys;
     static constexpr int numModulators = drovanev2::numModulators;
-    static constexpr int numModulatorFields = 8;
+    static constexpr int numModulatorFields = (int) drovanev2::modulatorFieldIds.size();
     static constexpr int numPrograms = 11;
 
-    static const char* const ids[numIds];
-    static const char* const keyIds[numKeys];
-    static const char* const modulatorFields[numModulatorFields];
     static const char* const presetNames[numPrograms];
 
     DrovaneV2Processor();
@@ -69,6 +67,7 @@ public:
     //==============================================================================
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameters();
     static juce::String lfoId (int modulator, int field);
+    static juce::String lfoId (int modulator, drovanev2::ModulatorField field) { return lfoId (modulator, (int) field); }
 
     // Root key and pitch maps; safe from any thread, lock-free.
     std::uint64_t selectedPitches() const;

@@ -1,22 +1,7 @@
-// DrovaneV2Processor's parameter layout and the id tables it is built from; message thread.
+// DrovaneV2Processor's parameter layout (names, ranges and defaults of the ids in ParameterIds.h)
+// and its program names; message thread.
 #include "generative/processor/DrovaneV2Processor.h"
 #include "shared/KeyNames.h"
-
-const char* const DrovaneV2Processor::ids[numIds] = {
-    "root", "movementMin", "movementMax", "densityMin", "densityMax", "spaceMin", "spaceMax",
-    "sync", "chordMovement", "channel", "mode", "run", "passThrough", "ccPassThrough",
-    "tonicFromMidi", "tonicChannel", "tonicOctave", "consumeTonic", "jumpBias",
-    "velocityMin", "velocityMax", "fadeIn"
-};
-
-const char* const DrovaneV2Processor::keyIds[numKeys] = {
-    "key_c", "key_cs", "key_d", "key_eb", "key_e", "key_f",
-    "key_fs", "key_g", "key_ab", "key_a", "key_bb", "key_b"
-};
-
-const char* const DrovaneV2Processor::modulatorFields[numModulatorFields] = {
-    "enabled", "cc", "valueMin", "valueMax", "waitMin", "waitMax", "glideMin", "glideMax"
-};
 
 const char* const DrovaneV2Processor::presetNames[numPrograms] = {
     "Drone", "Drone Low", "Drone 1+5", "Texture", "Texture Thick", "Melody", "Sprinkle",
@@ -25,6 +10,9 @@ const char* const DrovaneV2Processor::presetNames[numPrograms] = {
 
 namespace
 {
+using drovanev2::idOf;
+using Id = drovanev2::ParameterIndex;
+
 juce::StringArray keyNames()
 {
     juce::StringArray names;
@@ -110,35 +98,35 @@ juce::StringArray tonicOctaveChoices()
 
 juce::String DrovaneV2Processor::lfoId (int modulator, int field)
 {
-    return "lfo" + juce::String (modulator + 1) + "_" + modulatorFields[field];
+    return "lfo" + juce::String (modulator + 1) + "_" + drovanev2::modulatorFieldIds[(size_t) field];
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout DrovaneV2Processor::createParameters()
 {
     Layout layout;
 
-    const auto addTimeParameter = [&layout] (int idIndex, const juce::String& name, float start, float defaultValue)
+    const auto addTimeParameter = [&layout] (Id id, const juce::String& name, float start, float defaultValue)
     {
-        addSeconds (layout, ids[idIndex], firstLayout, name, start, defaultValue);
+        addSeconds (layout, idOf (id), firstLayout, name, start, defaultValue);
     };
 
-    addChoice (layout, "root", firstLayout, "Root Key", keyNames(), 2);
+    addChoice (layout, idOf (Id::root), firstLayout, "Root Key", keyNames(), 2);
 
     for (int key = 0; key < numKeys; ++key)
-        addBool (layout, keyIds[key], keyButtonsAndModulators, juce::String ("Root ") + drovane::keyNames[(size_t) key], key == 2, true);
+        addBool (layout, drovanev2::keyParameterIds[(size_t) key], keyButtonsAndModulators, juce::String ("Root ") + drovane::keyNames[(size_t) key], key == 2, true);
 
-    addTimeParameter (1, "Movement Min", 0.1f, 5.0f);
-    addTimeParameter (2, "Movement Max", 0.1f, 15.0f);
-    addTimeParameter (5, "Space Min", 0.0f, 0.0f);
-    addTimeParameter (6, "Space Max", 0.0f, 0.0f);
-    addBool (layout, "sync", firstLayout, "Tempo Sync", false);
-    addBool (layout, "chordMovement", firstLayout, "Chord Movement", true);
-    addInt (layout, "densityMin", firstLayout, "Density Min (notes)", 0, 8, 1);
-    addInt (layout, "densityMax", firstLayout, "Density Max (notes)", 0, 8, 3);
-    addInt (layout, "jumpBias", firstLayout, "Jump Bias", 0, 100, 50);
-    addInt (layout, "channel", firstLayout, "MIDI Channel", 1, 16, 1);
-    addChoice (layout, "mode", firstLayout, "Playback Mode", { "Transport", "Manual" }, 0);
-    addBool (layout, "run", firstLayout, "Run", false);
+    addTimeParameter (Id::movementMin, "Movement Min", 0.1f, 5.0f);
+    addTimeParameter (Id::movementMax, "Movement Max", 0.1f, 15.0f);
+    addTimeParameter (Id::spaceMin, "Space Min", 0.0f, 0.0f);
+    addTimeParameter (Id::spaceMax, "Space Max", 0.0f, 0.0f);
+    addBool (layout, idOf (Id::sync), firstLayout, "Tempo Sync", false);
+    addBool (layout, idOf (Id::chordMovement), firstLayout, "Chord Movement", true);
+    addInt (layout, idOf (Id::densityMin), firstLayout, "Density Min (notes)", 0, 8, 1);
+    addInt (layout, idOf (Id::densityMax), firstLayout, "Density Max (notes)", 0, 8, 3);
+    addInt (layout, idOf (Id::jumpBias), firstLayout, "Jump Bias", 0, 100, 50);
+    addInt (layout, idOf (Id::channel), firstLayout, "MIDI Channel", 1, 16, 1);
+    addChoice (layout, idOf (Id::mode), firstLayout, "Playback Mode", { "Transport", "Manual" }, 0);
+    addBool (layout, idOf (Id::run), firstLayout, "Run", false);
 
     for (int modulator = 0; modulator < numModulators; ++modulator)
     {
@@ -149,22 +137,22 @@ juce::AudioProcessorValueTreeState::ParameterLayout DrovaneV2Processor::createPa
             const auto name = "Modulator " + juce::String (modulator + 1) + " " + row.caption;
             const auto defaultValue = row.defaults[(size_t) modulator];
 
-            if (field == 0)
+            if (field == (int) drovanev2::ModulatorField::enabled)
                 addBool (layout, id, keyButtonsAndModulators, name, defaultValue != 0);
             else
                 addInt (layout, id, keyButtonsAndModulators, name, row.minimum, row.maximum, defaultValue);
         }
     }
 
-    addBool (layout, "passThrough", firstLayout, "MIDI Note Pass-through", true);
-    addBool (layout, "ccPassThrough", keyButtonsAndModulators, "MIDI CC Pass-through", true);
-    addChoice (layout, "tonicChannel", tonicFromMidi, "Tonic MIDI Channel", tonicChannelChoices(), 0);
-    addChoice (layout, "tonicOctave", tonicFromMidi, "Tonic MIDI Octave", tonicOctaveChoices(), 0);
-    addBool (layout, "tonicFromMidi", tonicFromMidi, "Tonic from MIDI", false);
-    addBool (layout, "consumeTonic", tonicFromMidi, "Consume Tonic Notes", true);
-    addInt (layout, "velocityMin", firstLayout, "Velocity Min", 1, 127, 90);
-    addInt (layout, "velocityMax", firstLayout, "Velocity Max", 1, 127, 110);
-    addSeconds (layout, "fadeIn", fadeIn, "Fade In", 0.0f, 0.0f, "s");
+    addBool (layout, idOf (Id::passThrough), firstLayout, "MIDI Note Pass-through", true);
+    addBool (layout, idOf (Id::ccPassThrough), keyButtonsAndModulators, "MIDI CC Pass-through", true);
+    addChoice (layout, idOf (Id::tonicChannel), tonicFromMidi, "Tonic MIDI Channel", tonicChannelChoices(), 0);
+    addChoice (layout, idOf (Id::tonicOctave), tonicFromMidi, "Tonic MIDI Octave", tonicOctaveChoices(), 0);
+    addBool (layout, idOf (Id::tonicFromMidi), tonicFromMidi, "Tonic from MIDI", false);
+    addBool (layout, idOf (Id::consumeTonic), tonicFromMidi, "Consume Tonic Notes", true);
+    addInt (layout, idOf (Id::velocityMin), firstLayout, "Velocity Min", 1, 127, 90);
+    addInt (layout, idOf (Id::velocityMax), firstLayout, "Velocity Max", 1, 127, 110);
+    addSeconds (layout, idOf (Id::fadeIn), fadeIn, "Fade In", 0.0f, 0.0f, "s");
 
     return layout;
 }

@@ -103,20 +103,21 @@ void DrovaneV2Processor::setCurrentProgram (int index)
     }
 
     const auto& preset = presetOf (index);
-    const bool sync = parameters.getRawParameterValue ("sync")->load() > 0.5f;
+    using Id = drovanev2::ParameterIndex;
+    const bool sync = parameterValues[(size_t) Id::sync]->load() > 0.5f;
 
-    const std::pair<const char*, float> values[] = {
-        { "movementMin", drovanev2::toPresetTime (preset.movementMin, false, sync) },
-        { "movementMax", drovanev2::toPresetTime (preset.movementMax, false, sync) },
-        { "spaceMin", drovanev2::toPresetTime (preset.spaceMin, true, sync) },
-        { "spaceMax", drovanev2::toPresetTime (preset.spaceMax, true, sync) },
-        { "densityMin", (float) preset.densityMin },
-        { "densityMax", (float) preset.densityMax },
+    const std::pair<Id, float> values[] = {
+        { Id::movementMin, drovanev2::toPresetTime (preset.movementMin, false, sync) },
+        { Id::movementMax, drovanev2::toPresetTime (preset.movementMax, false, sync) },
+        { Id::spaceMin, drovanev2::toPresetTime (preset.spaceMin, true, sync) },
+        { Id::spaceMax, drovanev2::toPresetTime (preset.spaceMax, true, sync) },
+        { Id::densityMin, (float) preset.densityMin },
+        { Id::densityMax, (float) preset.densityMax },
     };
 
     for (const auto& [id, value] : values)
     {
-        auto* parameter = parameters.getParameter (id);
+        auto* parameter = parameters.getParameter (drovanev2::idOf (id));
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         parameter->endChangeGesture();

@@ -24,7 +24,7 @@ void DrovaneV2Processor::parameterChanged (const juce::String& parameterID, floa
     if (rootFeedback == this)
         return;
 
-    if (parameterID == "root")
+    if (parameterID == drovanev2::idOf (drovanev2::ParameterIndex::root))
     {
         currentRoot.store (juce::jlimit (0, numKeys - 1, juce::roundToInt (newValue)));
         return;
@@ -35,7 +35,7 @@ void DrovaneV2Processor::parameterChanged (const juce::String& parameterID, floa
 
     for (int key = 0; key < numKeys; ++key)
     {
-        if (parameterID == keyIds[key])
+        if (parameterID == drovanev2::keyParameterIds[(size_t) key])
         {
             currentRoot.store (key);
             return;

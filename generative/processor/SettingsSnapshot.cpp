@@ -7,10 +7,8 @@
 
 namespace
 {
-using Id = ParameterIndex;
-
-// Modulator field indices, in DrovaneV2Processor::modulatorFields order.
-enum class Field { enabled, cc, valueMin, valueMax, waitMin, waitMax, glideMin, glideMax };
+using Id = drovanev2::ParameterIndex;
+using Field = drovanev2::ModulatorField;
 
 template <typename Type>
 void ordered (Type a, Type b, Type& low, Type& high)

@@ -6,6 +6,9 @@
 
 namespace
 {
+using drovanev2::idOf;
+using Id = drovanev2::ParameterIndex;
+
 juce::String hexText (std::uint64_t mask)
 {
     return juce::String::toHexString ((juce::int64) mask);
@@ -19,9 +22,9 @@ void DrovaneV2Processor::getStateInformation (juce::MemoryBlock& destData)
 
     // The root may have been changed by MIDI since the parameters last heard of it.
     const auto root = currentRoot.load();
-    state.getChildWithProperty ("id", "root").setProperty ("value", root, nullptr);
+    state.getChildWithProperty ("id", idOf (Id::root)).setProperty ("value", root, nullptr);
     for (int key = 0; key < numKeys; ++key)
-        state.getChildWithProperty ("id", keyIds[key]).setProperty ("value", key == root ? 1 : 0, nullptr);
+        state.getChildWithProperty ("id", drovanev2::keyParameterIds[(size_t) key]).setProperty ("value", key == root ? 1 : 0, nullptr);
 
     state.setProperty ("program", currentProgram.load(), nullptr);
 
@@ -53,6 +56,6 @@ void DrovaneV2Processor::setStateInformation (const void* data, int sizeInBytes)
     replaceParameterState (loaded.tree, loaded.root);
 
     // A restored project never starts playing by itself; the host is not told, the tree already says so.
-    parameters.getParameter ("run")->setValue (0.0f);
+    parameters.getParameter (idOf (Id::run))->setValue (0.0f);
     resetRequest.store (true);
 }

@@ -9,7 +9,10 @@
 namespace
 {
 using drovane::appendParam;
+using drovanev2::idOf;
 using drovanev2::PitchMap;
+using Field = drovanev2::ModulatorField;
+using Id = drovanev2::ParameterIndex;
 
 constexpr std::uint64_t lowTagBits = (std::uint64_t { 1 } << 48) - 1;   // states before version 7: bits 0..47
 
@@ -27,7 +30,7 @@ bool hasParam (const juce::ValueTree& tree, const juce::String& id)
 
 int legacyRoot (const juce::ValueTree& tree)
 {
-    return juce::jlimit (0, DrovaneV2Processor::numKeys - 1, readLegacyValue (tree, "root", 2));
+    return juce::jlimit (0, DrovaneV2Processor::numKeys - 1, readLegacyValue (tree, idOf (Id::root), 2));
 }
 
 const drovanev2::ScaleSteps& scaleOf (int legacyScale)
@@ -62,7 +65,7 @@ void convertFirstLayout (juce::ValueTree& tree, std::uint64_t& pitches, std::uin
     const auto root = legacyRoot (tree);
     const auto scale = readLegacyValue (tree, "scale", 0);
     const auto style = readLegacyValue (tree, "style", 1);
-    const auto mode = readLegacyValue (tree, "mode", 0);
+    const auto mode = readLegacyValue (tree, idOf (Id::mode), 0);
     const auto key = scale > 0 ? root + 12 : root;
 
     const auto expectedTag = (std::int64_t) key + 24 * (std::int64_t) style + 72 * (std::int64_t) mode + 1;
@@ -78,12 +81,12 @@ void convertFirstLayout (juce::ValueTree& tree, std::uint64_t& pitches, std::uin
 
     const auto x = 1.65 - 0.013 * readLegacyValue (tree, "movement", 25);
     const auto longer = style == 2 ? 3.0 : 1.0;
-    appendParam (tree, "movementMin", roundedWithin (5.0 * longer * x, 1, 60));
-    appendParam (tree, "movementMax", roundedWithin (15.0 * longer * x, 1, 60));
+    appendParam (tree, idOf (Id::movementMin), roundedWithin (5.0 * longer * x, 1, 60));
+    appendParam (tree, idOf (Id::movementMax), roundedWithin (15.0 * longer * x, 1, 60));
 
     const auto densityMin = style != 0 ? 1 : 0;
-    appendParam (tree, "densityMin", densityMin);
-    appendParam (tree, "densityMax", style == 0 || style == 2
+    appendParam (tree, idOf (Id::densityMin), densityMin);
+    appendParam (tree, idOf (Id::densityMax), style == 0 || style == 2
                                               ? densityMin
                                               : (int) std::lround (0.02 * readLegacyValue (tree, "density", 40)) + 1);
 
@@ -157,9 +160,9 @@ void convertLegacyModulators (juce::ValueTree& tree, int version)
 {
     if (version <= 2)
     {
-        appendParam (tree, "lfo1_enabled", readLegacyValue (tree, "cc11", 1));
-        appendParam (tree, "lfo2_enabled", readLegacyValue (tree, "cc7", 0));
-        appendParam (tree, "lfo2_cc", 7);
+        appendParam (tree, DrovaneV2Processor::lfoId (0, Field::enabled), readLegacyValue (tree, "cc11", 1));
+        appendParam (tree, DrovaneV2Processor::lfoId (1, Field::enabled), readLegacyValue (tree, "cc7", 0));
+        appendParam (tree, DrovaneV2Processor::lfoId (1, Field::cc), 7);
     }
 
     for (int n = 0; n < DrovaneV2Processor::numModulators; ++n)
@@ -169,15 +172,15 @@ void convertLegacyModulators (juce::ValueTree& tree, int version)
         const auto depth = readLegacyValue (tree, version == 3 ? prefix + "depth" : "depth", 45);
         const auto d = (std::int64_t) std::llround (1.27 * depth);
 
-        appendParam (tree, DrovaneV2Processor::lfoId (n, 2), (int) juce::jlimit<std::int64_t> (0, 127, centre - d));
-        appendParam (tree, DrovaneV2Processor::lfoId (n, 3), (int) juce::jlimit<std::int64_t> (0, 127, centre + d));
+        appendParam (tree, DrovaneV2Processor::lfoId (n, Field::valueMin), (int) juce::jlimit<std::int64_t> (0, 127, centre - d));
+        appendParam (tree, DrovaneV2Processor::lfoId (n, Field::valueMax), (int) juce::jlimit<std::int64_t> (0, 127, centre + d));
 
         const auto wait = readLegacyValue (tree, prefix + "variation", 35);
         const auto glide = readLegacyValue (tree, prefix + "movement", 25);
-        appendParam (tree, DrovaneV2Processor::lfoId (n, 4), wait);
-        appendParam (tree, DrovaneV2Processor::lfoId (n, 5), wait);
-        appendParam (tree, DrovaneV2Processor::lfoId (n, 6), glide);
-        appendParam (tree, DrovaneV2Processor::lfoId (n, 7), glide);
+        appendParam (tree, DrovaneV2Processor::lfoId (n, Field::waitMin), wait);
+        appendParam (tree, DrovaneV2Processor::lfoId (n, Field::waitMax), wait);
+        appendParam (tree, DrovaneV2Processor::lfoId (n, Field::glideMin), glide);
+        appendParam (tree, DrovaneV2Processor::lfoId (n, Field::glideMax), glide);
 
         const juce::StringArray legacyIds { prefix + "base", prefix + "depth", prefix + "variation", prefix + "movement" };
         for (int i = tree.getNumChildren(); --i >= 0;)
@@ -201,7 +204,7 @@ LoadedState convertSavedState (juce::ValueTree tree)
     state.tree = tree;
 
     for (auto child : tree)
-        if (child.getProperty ("id").toString() == "run")
+        if (child.getProperty ("id").toString() == idOf (Id::run))
             child.setProperty ("value", 0.0, nullptr);
 
     const int version = juce::jmin (stateVersion, (int) tree.getProperty ("version"));
@@ -240,26 +243,26 @@ LoadedState convertSavedState (juce::ValueTree tree)
     if (version <= 3)
         convertLegacyModulators (tree, version);
 
-    if (! hasParam (tree, "velocityMin"))
-        appendParam (tree, "velocityMin", 90);
-    if (! hasParam (tree, "velocityMax"))
-        appendParam (tree, "velocityMax", 110);
-    if (! hasParam (tree, "chordMovement"))
-        appendParam (tree, "chordMovement", 1);
+    if (! hasParam (tree, idOf (Id::velocityMin)))
+        appendParam (tree, idOf (Id::velocityMin), 90);
+    if (! hasParam (tree, idOf (Id::velocityMax)))
+        appendParam (tree, idOf (Id::velocityMax), 110);
+    if (! hasParam (tree, idOf (Id::chordMovement)))
+        appendParam (tree, idOf (Id::chordMovement), 1);
 
     if (version <= 8)
-        appendParam (tree, "ccPassThrough", readLegacyValue (tree, "passThrough", 1));
+        appendParam (tree, idOf (Id::ccPassThrough), readLegacyValue (tree, idOf (Id::passThrough), 1));
 
     if (version <= 9)
     {
-        appendParam (tree, "tonicFromMidi", 0);
-        appendParam (tree, "tonicChannel", 0);
-        appendParam (tree, "tonicOctave", 0);
-        appendParam (tree, "consumeTonic", 1);
+        appendParam (tree, idOf (Id::tonicFromMidi), 0);
+        appendParam (tree, idOf (Id::tonicChannel), 0);
+        appendParam (tree, idOf (Id::tonicOctave), 0);
+        appendParam (tree, idOf (Id::consumeTonic), 1);
     }
 
     for (int k = 0; k < DrovaneV2Processor::numKeys; ++k)
-        drovane::setParam (tree, DrovaneV2Processor::keyIds[k], k == state.root ? 1 : 0);
+        drovane::setParam (tree, keyParameterIds[(size_t) k], k == state.root ? 1 : 0);
 
     return state;
 }

@@ -9,6 +9,8 @@
 
 namespace
 {
+using drovanev2::ParameterIndex;
+
 enum class Kind { boolean, integer, floating, choice };
 
 struct Row
@@ -178,5 +180,5 @@ TEST (ParameterIndex, NamesEachEntryOfTheIdTable)
 
     ASSERT_EQ (std::size (expected), (size_t) DrovaneV2Processor::numIds);
     for (const auto& [index, id] : expected)
-        EXPECT_STREQ (DrovaneV2Processor::ids[(size_t) index], id);
+        EXPECT_STREQ (drovanev2::idOf (index), id);
 }
