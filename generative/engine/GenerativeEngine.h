@@ -27,6 +27,21 @@ struct Voice
     std::int32_t note = -1;      // the note it sounds, -1 while resting or free
 };
 
+/** Counts a held note without wrapping past either end. */
+template <typename Count>
+void countUp (Count& count) noexcept
+{
+    if (count < std::numeric_limits<Count>::max())
+        ++count;
+}
+
+template <typename Count>
+void countDown (Count& count) noexcept
+{
+    if (count > 0)
+        --count;
+}
+
 /** A non-owning handle on the caller's emit callback, so that the engine's logic is
     compiled once whatever callable the caller passes. Invoked as
     emit (status, data1, data2, blockPosition). */
@@ -57,9 +72,8 @@ private:
     MIDI channel, each emitted at its exact sample position inside the host block.
 
     Driven only from the audio thread: it allocates nothing, takes no lock and holds only
-    fixed arrays. The block processing changes it through the verbs above and through the
-    counts of the player's held notes and the sample rate; the other members stay public
-    for reading (the values published for the editor) and for tests.
+    fixed arrays. Callers change it only through its verbs; what it shows (running, the
+    sounding slots, the modulators' last values) is read through const accessors.
 */
 class GenerativeEngine
 {
@@ -115,6 +129,30 @@ public:
                 releaseSlot ((int) i, position, emit);
     }
 
+    //==============================================================================
+    // The player's notes at the input: a pitch the player holds on the engine's channel
+    // is never started by the engine.
+
+    /** The player starts a note: the engine's own note on it ends first, so the player's is heard. */
+    template <typename Emit>
+    void playerNoteOn (int channel, int note, int position, Emit&& emit)
+    {
+        releaseNote (channel, note, position, emit);
+        countUp (heldInput[(size_t) (channel - 1)][(size_t) note]);
+    }
+
+    void playerNoteOff (int channel, int note) noexcept { countDown (heldInput[(size_t) (channel - 1)][(size_t) note]); }
+
+    /** All notes off on a channel: the player holds nothing there and the engine's notes end. */
+    template <typename Emit>
+    void playerPanic (int channel, int position, Emit&& emit)
+    {
+        heldInput[(size_t) (channel - 1)].fill (0);
+        releaseChannel (channel, position, emit);
+    }
+
+    bool isPlayerHolding (int channel, int note) const noexcept { return heldInput[(size_t) (channel - 1)][(size_t) note] != 0; }
+
     /** Starts afresh at the next call, dropping any suspension asked for. */
     void requestRestart() noexcept
     {
@@ -125,17 +163,32 @@ public:
     /** Pauses at the next call, keeping the clock and the fade for a resume. */
     void requestSuspend() noexcept { suspendRequested = true; }
 
+    /** The rate the clock counts in; changing it takes effect at the next call. */
+    void setSampleRate (double rate) noexcept { sampleRate = rate; }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    /** The state of the generator that draws a fresh seed at every start while the seed setting is 0. */
+    void setSeedSource (std::uint32_t state) noexcept { seedRandom = state; }
+
+    bool isRunning() const noexcept { return running; }
+    bool isSuspended() const noexcept { return suspended; }
+
+    /** What sounds on each grid pitch. */
+    const std::array<NoteSlot, gridSize>& noteSlots() const noexcept { return slots; }
+
+    /** A modulator's glide and the last value it sent (-1 before any). */
+    const ModulatorState& modulatorState (int index) const noexcept { return modulatorStates[(size_t) index]; }
+
     /** True while a fade-in is still rising. */
     bool fadeInProgress() const noexcept;
-
-    /** Restarts note scheduling at the current clock time; what sounds keeps sounding. */
-    void resetMovement() noexcept;
 
     /** Picks one of the first count entries of candidates (grid indices) within the jump
         bias of lastNote, or the nearest ones when none is within it; returns its position. */
     int chooseCandidate (const CandidateList& candidates, int count) noexcept;
 
-    //==============================================================================
+private:
+    friend struct GenerativeEngineProbe;   // lets the engine tests look inside
+
     Settings current;
     std::uint32_t random = 1;            // notes, counts, durations, rests, staggering
     std::uint32_t seedRandom = 1;        // draws a fresh seed per start when seed is 0
@@ -159,7 +212,9 @@ public:
     bool suspended = false;
     bool suspendRequested = false;
 
-private:
+    /** Restarts note scheduling at the current clock time; what sounds keeps sounding. */
+    void resetMovement() noexcept;
+
     void processWith (int numSamples, int startSample, const Settings& next, bool run,
                       const MidiEmitter& emit, bool followTransport);
     void stopWith (int position, const MidiEmitter& emit, bool suspend, bool fadePending);

@@ -22,24 +22,10 @@ void settleEngine (drovanev2::GenerativeEngine& engine, bool transportMode, bool
 {
     if (! transportMode || sampleRateChanged)
         engine.requestRestart();
-    else if (engine.running && engine.fadeInProgress())
+    else if (engine.isRunning() && engine.fadeInProgress())
         engine.requestSuspend();
-    else if (! engine.suspended)
+    else if (! engine.isSuspended())
         engine.requestRestart();
-}
-
-template <typename Count>
-void increment (Count& count)
-{
-    if (count < std::numeric_limits<Count>::max())
-        ++count;
-}
-
-template <typename Count>
-void decrement (Count& count)
-{
-    if (count > 0)
-        --count;
 }
 
 using drovane::midi::allNotesOff;
@@ -96,8 +82,8 @@ void DrovaneV2Processor::prepareToPlay (double sampleRate, int)
     hostSampleRate = sampleRate;
 
     const auto rate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 44100.0;
-    settleEngine (engine, isTransportMode(), ! drovane::exactlyEqual (rate, engine.sampleRate));
-    engine.sampleRate = rate;
+    settleEngine (engine, isTransportMode(), ! drovane::exactlyEqual (rate, engine.getSampleRate()));
+    engine.setSampleRate (rate);
     expectedPositionValid = false;
 }
 
@@ -246,7 +232,7 @@ void DrovaneV2Processor::routeInput (juce::MidiBuffer& midi, BlockRun& block, bo
         // whatever the switches say, or the instrument behind would hang.
         auto forced = false;
         if (in.threeBytes && in.data1 < 128)
-            forced = in.isNoteOff ? engine.heldInput[(size_t) in.channelIndex][(size_t) in.data1] != 0
+            forced = in.isNoteOff ? engine.isPlayerHolding (channel, in.data1)
                                   : in.isController (sustainPedal) && in.data2 < 64;
 
         auto pass = in.type == 0xB0 ? controllerPass : notePass;
@@ -257,12 +243,12 @@ void DrovaneV2Processor::routeInput (juce::MidiBuffer& midi, BlockRun& block, bo
 
             if (trigger && (! pass || consume))
             {
-                increment (consumed);
+                drovanev2::countUp (consumed);
                 pass = false;
             }
             else if (in.isNoteOff && consumed > 0)
             {
-                decrement (consumed);
+                drovanev2::countDown (consumed);
                 pass = false;
             }
         }
@@ -289,23 +275,12 @@ void DrovaneV2Processor::routeInput (juce::MidiBuffer& midi, BlockRun& block, bo
         if (! (forced || pass))
             continue;
 
-        auto& held = engine.heldInput[(size_t) in.channelIndex];
-
         if (in.isNoteOn)
-        {
-            // The engine's own note on this pitch ends first, so the player's note is heard.
-            engine.releaseNote (channel, in.data1, p, emit);
-            increment (held[(size_t) in.data1]);
-        }
+            engine.playerNoteOn (channel, in.data1, p, emit);
         else if (in.isNoteOff)
-        {
-            decrement (held[(size_t) in.data1]);
-        }
+            engine.playerNoteOff (channel, in.data1);
         else if (in.isPanic())
-        {
-            held.fill (0);
-            engine.releaseChannel (channel, p, emit);
-        }
+            engine.playerPanic (channel, p, emit);
 
         midi.addEvent (event.data, event.numBytes, p);
     }
@@ -313,11 +288,12 @@ void DrovaneV2Processor::routeInput (juce::MidiBuffer& midi, BlockRun& block, bo
 
 void DrovaneV2Processor::publishForEditor()
 {
-    publishedRunning.store (engine.running);
+    publishedRunning.store (engine.isRunning());
 
     for (size_t m = 0; m < publishedModulatorValues.size(); ++m)
-        publishedModulatorValues[m].store (engine.modulatorStates[m].lastSent);
+        publishedModulatorValues[m].store (engine.modulatorState ((int) m).lastSent);
 
+    const auto& slots = engine.noteSlots();
     for (size_t i = 0; i < publishedVelocities.size(); ++i)
-        publishedVelocities[i].store (engine.slots[i].note >= 0 ? engine.slots[i].velocity : 0);
+        publishedVelocities[i].store (slots[i].note >= 0 ? slots[i].velocity : 0);
 }

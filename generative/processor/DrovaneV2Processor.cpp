@@ -31,7 +31,7 @@ DrovaneV2Processor::DrovaneV2Processor()
     for (auto& velocity : publishedVelocities)
         velocity.store (0);
 
-    engine.seedRandom = freshSeedState();
+    engine.setSeedSource (freshSeedState());
 
     for (size_t i = 0; i < parameterValues.size(); ++i)
         parameterValues[i] = parameters.getRawParameterValue (drovanev2::mainParameterIds[i]);
@@ -66,7 +66,7 @@ DrovaneV2Processor::~DrovaneV2Processor()
 //==============================================================================
 void DrovaneV2Processor::setSeed (std::uint32_t seed)
 {
-    engine.seedRandom = seedState (seed);
+    engine.setSeedSource (seedState (seed));
 }
 
 const juce::String DrovaneV2Processor::getName() const { return "Ostrevo"; }

@@ -121,8 +121,8 @@ TEST (EngineInvariants, RandomisedRunsKeepNotesPairedAndMessagesInsideTheirStret
         SCOPED_TRACE ("trial " + std::to_string (trial));
         Rng rng (trial);
         GenerativeEngine engine;
-        engine.sampleRate = trial % 2 == 0 ? 44100.0 : 96000.0;
-        engine.seedRandom = trial + 1;
+        engine.setSampleRate (trial % 2 == 0 ? 44100.0 : 96000.0);
+        engine.setSeedSource (trial + 1);
 
         Settings s;
         s.seed = 0;
@@ -132,7 +132,7 @@ TEST (EngineInvariants, RandomisedRunsKeepNotesPairedAndMessagesInsideTheirStret
         CheckedOutput out;
         bool run = true, follow = false;
 
-        for (std::int64_t elapsed = 0; elapsed < (std::int64_t) (300.0 * engine.sampleRate);)
+        for (std::int64_t elapsed = 0; elapsed < (std::int64_t) (300.0 * engine.getSampleRate());)
         {
             const auto blockSize = pick (rng, 1, 2048);
 
@@ -143,7 +143,12 @@ TEST (EngineInvariants, RandomisedRunsKeepNotesPairedAndMessagesInsideTheirStret
             if (chance (rng, 0.003))
                 follow = ! follow;
             if (chance (rng, 0.002))
-                (chance (rng, 0.5) ? engine.resetPending : engine.suspendRequested) = true;
+            {
+                if (chance (rng, 0.5))
+                    engine.requestRestart();
+                else
+                    engine.requestSuspend();
+            }
 
             out.expect (0, 0);
             engine.process (0, 0, s, run, out, follow);
@@ -159,20 +164,12 @@ TEST (EngineInvariants, RandomisedRunsKeepNotesPairedAndMessagesInsideTheirStret
 
                 // A player's note on the engine's channel takes that pitch from the engine.
                 const auto note = pick (rng, 36, 95);
-                auto& held = engine.heldInput[(size_t) (s.channel - 1)][(size_t) note];
                 out.expect (p, 0);
 
-                if (held == 0)
-                {
-                    for (int i = 0; i < drovanev2::gridSize; ++i)
-                        if (engine.slots[(size_t) i].note == note && engine.slots[(size_t) i].channel == s.channel)
-                            engine.releaseSlot (i, p, out);
-                    ++held;
-                }
+                if (! engine.isPlayerHolding (s.channel, note))
+                    engine.playerNoteOn (s.channel, note, p, out);
                 else
-                {
-                    --held;
-                }
+                    engine.playerNoteOff (s.channel, note);
             }
 
             out.expect (last, blockSize - last);

@@ -46,7 +46,7 @@ TEST (EngineModulators, DefaultModulatorStartsAtItsCentreAndGlidesWithinItsRange
     EXPECT_EQ (first[0].data2, 75);
     EXPECT_EQ (first[0].time, 0);
 
-    const auto& state = rig.engine.modulatorStates[0];
+    const auto& state = rig.engine.modulatorState (0);
     EXPECT_GE (state.glideEnd - state.glideStart, std::llround (drovanev2::glideSeconds (0.15) * rate));
     EXPECT_LE (state.glideEnd - state.glideStart, std::llround (drovanev2::glideSeconds (0.35) * rate));
 
@@ -113,7 +113,7 @@ TEST (EngineModulators, FirstTargetFollowsTheSeedAndTheFixedOrderOfDraws)
 
         EngineRig rig;
         rig.play (s, 64);
-        const auto& state = rig.engine.modulatorStates[0];
+        const auto& state = rig.engine.modulatorState (0);
         EXPECT_DOUBLE_EQ (state.to, 23.0 + u1 * 104.0);
         EXPECT_EQ (state.glideEnd, secondsToSamples (glide, 44100.0));
         EXPECT_EQ (state.nextTarget, secondsToSamples (wait, 44100.0));
@@ -134,7 +134,7 @@ TEST (EngineModulators, SyncedTargetsAreDrawnExactlyWhenTheirWaitEnds)
     while (rig.midi.blockStart < 4 * 16538 + 64)
     {
         rig.play (s, 64);
-        targetTimes.insert (rig.engine.modulatorStates[1].glideStart);
+        targetTimes.insert (rig.engine.modulatorState (1).glideStart);
     }
 
     EXPECT_EQ (targetTimes, (std::set<std::int64_t> { 0, 16538, 33076, 49614, 66152 }));
@@ -187,7 +187,7 @@ TEST (EngineModulators, SwitchingAModulatorOffReturnsItsControllerToCentre)
     {
         EngineRig rig;
         rig.play (base, 44100);   // 44100 is no tick time, so only the change speaks there
-        const auto before = rig.engine.modulatorStates[1];
+        const auto before = rig.engine.modulatorState (1);
 
         auto changed = base;
         c.change (changed);
@@ -195,7 +195,7 @@ TEST (EngineModulators, SwitchingAModulatorOffReturnsItsControllerToCentre)
         rig.play (changed, secondsToSamples (1.0, 44100.0));
 
         EXPECT_EQ (controllersAt (rig, t), c.atChange) << c.what;
-        EXPECT_EQ (rig.engine.modulatorStates[1].nextTarget == before.nextTarget, c.stateKept) << c.what;
+        EXPECT_EQ (rig.engine.modulatorState (1).nextTarget == before.nextTarget, c.stateKept) << c.what;
     }
 
     // A moved modulator starts over from its centre on the new controller.
@@ -216,7 +216,7 @@ TEST (EngineFadeIn, ExpressionRisesOneTickAtATimeToFullAtTheFadeEnd)
 
     EngineRig rig (48000.0);
     rig.play (s, 4 * 48000);
-    EXPECT_EQ (rig.engine.fadeLength, 96000);
+    EXPECT_EQ (rig.probe.fadeLength, 96000);
 
     const auto fade = rig.midi.controllers (11);
     ASSERT_GE (fade.size(), 8u);
@@ -266,7 +266,7 @@ TEST (EngineFadeIn, AnExpressionModulatorIsScaledByTheFade)
         }
     }
 
-    EXPECT_EQ (rig.engine.fadeLastSent, -1);
+    EXPECT_EQ (rig.probe.fadeLastSent, -1);
 }
 
 TEST (EngineFadeIn, MovingTheExpressionModulatorAwayLeavesExpressionToTheFade)
@@ -309,8 +309,8 @@ TEST (EngineSuspension, StoppingWithTheTransportDuringTheFadeKeepsClockAndFade)
 
     EngineRig rig;
     rig.play (s, 22050, 64, true, true);
-    const auto clock = rig.engine.now;
-    const auto expression = rig.engine.expressionValue;
+    const auto clock = rig.probe.now;
+    const auto expression = rig.probe.expressionValue;
     ASSERT_GT (expression, 0);
     ASSERT_LT (expression, 127);
     const auto sounding = rig.soundingNotes().size();
@@ -325,8 +325,8 @@ TEST (EngineSuspension, StoppingWithTheTransportDuringTheFadeKeepsClockAndFade)
     EXPECT_EQ (offs.size(), sounding);
     EXPECT_EQ (controllersAt (rig, stopTime), (std::vector<Controller> { { 1, 50 } }));   // expression untouched
     EXPECT_EQ (rig.midi.events.back().time, stopTime);
-    EXPECT_TRUE (rig.engine.suspended);
-    EXPECT_EQ (rig.engine.now, clock);
+    EXPECT_TRUE (rig.engine.isSuspended());
+    EXPECT_EQ (rig.probe.now, clock);
 
     const auto resumeTime = rig.midi.blockStart;
     rig.play (s, 2 * 44100, 64, true, true);
@@ -355,7 +355,7 @@ TEST (EngineSuspension, AModulatorMovedOffExpressionWhileSuspendedResumesFromIts
     EngineRig rig;
     rig.play (s, 22050, 64, true, true);
     rig.play (s, 640, 64, false, true);
-    ASSERT_TRUE (rig.engine.suspended);
+    ASSERT_TRUE (rig.engine.isSuspended());
 
     auto moved = s;
     moved.modulators[0].cc = 74;
@@ -377,11 +377,11 @@ TEST (EngineSuspension, ARequestedSuspensionResumesInTheSameCall)
 
     EngineRig rig;
     rig.play (s, 22050, 64, true, true);
-    const auto clock = rig.engine.now;
-    const auto expression = rig.engine.expressionValue;
+    const auto clock = rig.probe.now;
+    const auto expression = rig.probe.expressionValue;
     const auto sounding = rig.soundingNotes().size();
 
-    rig.engine.suspendRequested = true;
+    rig.engine.requestSuspend();
     rig.midi.clear();
     rig.engine.process (0, 0, s, true, rig.midi, true);
 
@@ -390,8 +390,8 @@ TEST (EngineSuspension, ARequestedSuspensionResumesInTheSameCall)
         EXPECT_TRUE (rig.midi.events[i].isNoteOff());
     EXPECT_TRUE (rig.midi.events.back().isController (11));
     EXPECT_EQ (rig.midi.events.back().data2, expression);
-    EXPECT_TRUE (rig.engine.running);
-    EXPECT_EQ (rig.engine.now, clock);
+    EXPECT_TRUE (rig.engine.isRunning());
+    EXPECT_EQ (rig.probe.now, clock);
 }
 
 TEST (EngineSuspension, AStopThatDoesNotSuspendRestoresFullExpression)
@@ -423,7 +423,7 @@ TEST (EngineSuspension, AStopThatDoesNotSuspendRestoresFullExpression)
         const auto laterTime = rig.midi.blockStart;
         rig.play (s, 64, 64, false, c.followAfter);
         EXPECT_EQ (controllersAt (rig, laterTime), c.afterwards) << c.what;
-        EXPECT_FALSE (rig.engine.suspended) << c.what;
-        EXPECT_EQ (rig.engine.expressionValue, 127) << c.what;
+        EXPECT_FALSE (rig.engine.isSuspended()) << c.what;
+        EXPECT_EQ (rig.probe.expressionValue, 127) << c.what;
     }
 }

@@ -171,7 +171,7 @@ TEST (EngineChords, RootChangeEndsNonDroneNotesWhereItHappens)
     expectedOffs.erase (38);
     EXPECT_EQ (noteOffsAt (rig, t), expectedOffs);
     EXPECT_FALSE (everTurnedOff (rig, 38));
-    EXPECT_TRUE (rig.engine.slots[38 - 36].drone);
+    EXPECT_TRUE (rig.engine.noteSlots()[38 - 36].drone);
 
     std::vector<int> started;
     for (const auto& e : rig.at (t))
@@ -243,8 +243,9 @@ TEST (EngineChoice, JumpBiasLimitsTheCandidatesAndFallsBackToTheNearest)
     for (const auto& c : cases)
     {
         GenerativeEngine engine;
-        engine.current.jumpBias = c.bias;
-        engine.lastNote = c.lastNote;
+        drovanev2::GenerativeEngineProbe probe (engine);
+        probe.current.jumpBias = c.bias;
+        probe.lastNote = c.lastNote;
 
         // Entries past count hold the closest possible pitch; they must never be chosen.
         GenerativeEngine::CandidateList list;
@@ -323,7 +324,7 @@ TEST (EngineVoices, ChangingTheVoiceCountEndsOrAddsVoicesAtOnce)
 
     std::multiset<int> upperVoices;
     for (size_t v = 2; v < 6; ++v)
-        upperVoices.insert (rig.engine.voices[v].note);
+        upperVoices.insert (rig.probe.voices[v].note);
 
     auto two = six;
     two.densityMin = two.densityMax = 2;
@@ -363,7 +364,7 @@ TEST (EngineLocks, LockingASoundingPitchKeepsItAndUnlockingEndsItByMode)
         rig.changeInBlock (s, locked, 32);
 
         EXPECT_TRUE (rig.at (lockTime).empty());
-        EXPECT_TRUE (rig.engine.slots[(size_t) (note - 36)].drone);
+        EXPECT_TRUE (rig.engine.noteSlots()[(size_t) (note - 36)].drone);
 
         // Past the first chord's end (or voice 0's next turn) the locked pitch sounds on.
         rig.playUntil (locked, secondsToSamples (12.0, 44100.0));
@@ -419,7 +420,7 @@ TEST (EngineTempo, SyncedTempoChangeRescalesPendingTimes)
         slower.bpm = 60.0;
         rig.play (slower, 64);
 
-        EXPECT_EQ (rig.engine.modulatorStates[1].nextTarget, secondsToSamples (c.modulatorTarget, 44100.0)) << c.what;
+        EXPECT_EQ (rig.engine.modulatorState (1).nextTarget, secondsToSamples (c.modulatorTarget, 44100.0)) << c.what;
 
         rig.playUntil (slower, secondsToSamples (30.0, 44100.0));
         EXPECT_EQ (rig.midi.noteOffs().front().time, secondsToSamples (c.chordEnd, 44100.0)) << c.what;
@@ -437,9 +438,9 @@ TEST (EngineInput, PitchesHeldAtTheInputAreNeverStarted)
     s.locked = notes ({ 55 });
 
     EngineRig rig;
-    rig.engine.heldInput[0][50] = 1;
-    rig.engine.heldInput[0][55] = 1;
-    rig.engine.heldInput[1][52] = 1;   // another channel: no concern of the engine's
+    rig.engine.playerNoteOn (1, 50, 0, rig.midi);
+    rig.engine.playerNoteOn (1, 55, 0, rig.midi);
+    rig.engine.playerNoteOn (2, 52, 0, rig.midi);   // another channel: no concern of the engine's
     rig.play (s, secondsToSamples (30.0, 44100.0));
 
     const auto started = noteNumbers (rig.midi.noteOns());
@@ -447,7 +448,7 @@ TEST (EngineInput, PitchesHeldAtTheInputAreNeverStarted)
     EXPECT_EQ (std::count (started.begin(), started.end(), 55), 0);
     EXPECT_GT (std::count (started.begin(), started.end(), 52), 0);
 
-    rig.engine.heldInput[0][55] = 0;
+    rig.engine.playerNoteOff (1, 55);
     const auto released = rig.midi.blockStart;
     rig.play (s, 64);
     const auto events = rig.at (released);
@@ -467,12 +468,11 @@ TEST (EngineInput, APlayerTakingAVoicesPitchLetsTheVoiceStartAgainWithoutARest)
     rig.play (s, 64);
     ASSERT_EQ (rig.soundingNotes().size(), 1u);
     const auto note = rig.soundingNotes().front();
-    const auto due = rig.engine.voices[0].time;
+    const auto due = rig.probe.voices[0].time;
 
     // What the block processing does when the player's note-on takes the voice's pitch.
     const auto taken = rig.midi.blockStart;
-    rig.engine.releaseSlot (note - drovanev2::gridLowNote, 0, rig.midi);
-    rig.engine.heldInput[0][(size_t) note] = 1;
+    rig.engine.playerNoteOn (1, note, 0, rig.midi);
     EXPECT_EQ (noteOffsAt (rig, taken), std::multiset<int> { note });
 
     // The voice lost its note to the player, so it has no note to rest after.
@@ -530,13 +530,14 @@ TEST (EngineDeterminism, SeedZeroDrawsAFreshSeedAtEveryStart)
     {
         rig.midi.clear();
         rig.midi.blockStart = 0;
-        rig.engine.resetPending = true;
+        rig.engine.requestRestart();
         rig.play (s, 64);
         return rig.midi.events;
     };
 
     EngineRig a, b;
-    a.engine.seedRandom = b.engine.seedRandom = 31337;
+    a.engine.setSeedSource (31337);
+    b.engine.setSeedSource (31337);
 
     const auto fromA = firstChord (a);
     EXPECT_EQ (fromA, firstChord (b));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generative/engine/GenerativeEngine.h"
+#include "tests/generative/engine/EngineProbe.h"
 #include "tests/support/MidiRecorder.h"
 #include "tests/support/PitchMasks.h"
 
@@ -31,7 +31,7 @@ inline std::int64_t secondsToSamples (double seconds, double rate) { return std:
 
 struct EngineRig
 {
-    explicit EngineRig (double rate = 44100.0) { engine.sampleRate = rate; }
+    explicit EngineRig (double rate = 44100.0) { engine.setSampleRate (rate); }
 
     /** Runs whole blocks of blockSize through the given number of samples. */
     void play (const Settings& s, std::int64_t samples, int blockSize = 64, bool run = true, bool followTransport = false)
@@ -59,7 +59,7 @@ struct EngineRig
     std::vector<int> soundingNotes() const
     {
         std::vector<int> sounding;
-        for (const auto& slot : engine.slots)
+        for (const auto& slot : engine.noteSlots())
             if (slot.note >= 0)
                 sounding.push_back (slot.note);
         return sounding;
@@ -76,6 +76,7 @@ struct EngineRig
     }
 
     GenerativeEngine engine;
+    drovanev2::GenerativeEngineProbe probe { engine };
     testsupport::MidiRecorder midi;
 };
 } // namespace enginetest
