@@ -1,3 +1,4 @@
+// The time controls read as seconds or divisions (declared in Settings.h); any thread.
 #include "generative/engine/Settings.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The built-in programs: their pitch maps and stored times, and DrovaneV2Processor's program
+// members (names, choosing one); message thread.
 #include "generative/processor/Presets.h"
 #include "generative/engine/PitchGrid.h"
 #include "generative/processor/DrovaneV2Processor.h"

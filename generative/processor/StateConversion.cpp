@@ -1,3 +1,4 @@
+// drovanev2::convertSavedState: saved states of every layout into the current one; message thread.
 #include "generative/processor/StateConversion.h"
 #include "generative/engine/PitchGrid.h"
 #include "generative/processor/DrovaneV2Processor.h"
