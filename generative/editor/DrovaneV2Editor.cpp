@@ -65,10 +65,7 @@ DrovaneV2Editor::DrovaneV2Editor (DrovaneV2Processor& p)
 {
     shownModulatorValues.fill (std::numeric_limits<int>::min());
 
-    look.setColour (juce::ResizableWindow::backgroundColourId, pluginBackground);
-    for (int id : { (int) juce::Slider::rotarySliderFillColourId, (int) juce::Slider::thumbColourId, (int) juce::ToggleButton::tickColourId })
-        look.setColour (id, accentColour);
-    setLookAndFeel (&look);
+    setUpLook();
 
     addAndMakeVisible (playButton);
     tabs.addTab ("Performance", tabContentColour, &performancePage, false);
@@ -77,7 +74,37 @@ DrovaneV2Editor::DrovaneV2Editor (DrovaneV2Processor& p)
     addAndMakeVisible (tabs);
 
     buildModulationTab();
+    buildRootRow();
+    buildPresetBox();
+    buildMovementToggles();
+    buildGlobalCombos();
+    buildRangeDials();
+    buildGlobalControls();
+    buildKeyboard();
+    setTimeFormatters();
 
+    keyboardViewport.setViewedComponent (&keyboard, false);
+    keyboardViewport.setScrollBarsShown (false, true, false, false);
+    keyboardViewport.setScrollBarThickness (scrollBarThickness);
+    performancePage.addAndMakeVisible (keyboardViewport);
+
+    setSize (editorWidth, editorHeight);
+    keyboardViewport.setViewPosition (keyboardScrollX, 0);
+
+    startTimerHz (refreshHz);
+    timerCallback();
+}
+
+void DrovaneV2Editor::setUpLook()
+{
+    look.setColour (juce::ResizableWindow::backgroundColourId, pluginBackground);
+    for (int id : { (int) juce::Slider::rotarySliderFillColourId, (int) juce::Slider::thumbColourId, (int) juce::ToggleButton::tickColourId })
+        look.setColour (id, accentColour);
+    setLookAndFeel (&look);
+}
+
+void DrovaneV2Editor::buildRootRow()
+{
     auto* root = generativeProcessor.parameters.getParameter (idOf (Id::root));
     rootLabel.setText (root->getName (40), juce::dontSendNotification);
     performancePage.addAndMakeVisible (rootLabel);
@@ -111,7 +138,10 @@ DrovaneV2Editor::DrovaneV2Editor (DrovaneV2Processor& p)
         timerCallback();
     };
     performancePage.addAndMakeVisible (copyButton);
+}
 
+void DrovaneV2Editor::buildPresetBox()
+{
     presetBox.setTextWhenNothingSelected ("Load preset");
     presetBox.setTitle ("Load playback preset");
     for (int i = 0; i < generativeProcessor.getNumPrograms(); ++i)
@@ -128,7 +158,10 @@ DrovaneV2Editor::DrovaneV2Editor (DrovaneV2Processor& p)
         timerCallback();
     };
     performancePage.addAndMakeVisible (presetBox);
+}
 
+void DrovaneV2Editor::buildMovementToggles()
+{
     syncToggle.setTooltip ("Use host tempo for note and modulator timings. Falls back to 120 BPM.");
     performancePage.addAndMakeVisible (syncToggle);
     attachButton (idOf (Id::sync), syncToggle);
@@ -137,9 +170,11 @@ DrovaneV2Editor::DrovaneV2Editor (DrovaneV2Processor& p)
     chordToggle.setTooltip ("Move notes together as a chord. Turn off for independent note durations and rests.");
     performancePage.addAndMakeVisible (chordToggle);
     attachButton (idOf (Id::chordMovement), chordToggle);
+}
 
-    buildGlobalCombos();
-
+// The Performance tab's dials: three ranges from the table, then velocity and jump bias.
+void DrovaneV2Editor::buildRangeDials()
+{
     for (size_t d = 0; d < performanceDials.size(); ++d)
     {
         const auto& row = performanceDialSpecs[d];
@@ -176,21 +211,6 @@ DrovaneV2Editor::DrovaneV2Editor (DrovaneV2Processor& p)
     jumpLabel.setJustificationType (juce::Justification::centred);
     performancePage.addAndMakeVisible (jumpLabel);
     attachSlider (idOf (Id::jumpBias), jumpDial.low);
-
-    buildGlobalControls();
-    buildKeyboard();
-    setTimeFormatters();
-
-    keyboardViewport.setViewedComponent (&keyboard, false);
-    keyboardViewport.setScrollBarsShown (false, true, false, false);
-    keyboardViewport.setScrollBarThickness (scrollBarThickness);
-    performancePage.addAndMakeVisible (keyboardViewport);
-
-    setSize (editorWidth, editorHeight);
-    keyboardViewport.setViewPosition (keyboardScrollX, 0);
-
-    startTimerHz (refreshHz);
-    timerCallback();
 }
 
 DrovaneV2Editor::~DrovaneV2Editor()

@@ -149,7 +149,18 @@ private:
     enum GlobalCombo { modeCombo, rootChannelCombo, rootOctaveCombo, numGlobalCombos };
     enum GlobalToggle { runToggle, passNotesToggle, passControllersToggle, rootFromMidiToggle, consumeRootToggle, numGlobalToggles };
 
+    // Construction, in its steps.
+    void setUpLook();
+    void buildRootRow();
+    void buildPresetBox();
+    void buildMovementToggles();
+    void buildRangeDials();
     void buildModulationTab();
+    void buildModulationHeaders();
+    void buildModulatorToggle (int modulator);
+    void buildCcReadout (int modulator);
+    void buildCcLabel (int modulator);
+    void buildModulatorDials (int modulator);
     void buildGlobalCombos();
     void buildGlobalControls();
     void buildKeyboard();

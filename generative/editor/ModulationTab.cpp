@@ -29,89 +29,107 @@ const juce::Colour ccLabelOutline { 0xff536872 };
 
 void DrovaneV2Editor::buildModulationTab()
 {
-    auto& parameters = generativeProcessor.parameters;
+    buildModulationHeaders();
 
+    for (int m = 0; m < numModulators; ++m)
+    {
+        buildModulatorToggle (m);
+        buildCcReadout (m);
+        buildCcLabel (m);
+        buildModulatorDials (m);
+    }
+}
+
+void DrovaneV2Editor::buildModulationHeaders()
+{
     for (size_t i = 0; i < headers.size(); ++i)
     {
         modulationHeaders[i].setText (headers[i].text, juce::dontSendNotification);
         modulationHeaders[i].setJustificationType (juce::Justification::centred);
         modulationPage.addAndMakeVisible (modulationHeaders[i]);
     }
+}
 
-    for (int m = 0; m < numModulators; ++m)
+void DrovaneV2Editor::buildModulatorToggle (int m)
+{
+    auto& toggle = modulatorToggles[(size_t) m];
+    toggle.setButtonText ("Modulator " + juce::String (m + 1));
+    modulationPage.addAndMakeVisible (toggle);
+    attachButton (DrovaneV2Processor::lfoId (m, Field::enabled), toggle);
+}
+
+// The last value the modulator sent; it cannot be changed here.
+void DrovaneV2Editor::buildCcReadout (int m)
+{
+    const auto index = (size_t) m;
+    auto& readout = ccReadouts[index];
+    readout.getProperties().set (FlatLook::ccReadout, true);
+    readout.setTitle ("Modulator " + juce::String (m + 1) + " current CC value (read only)");
+    readout.setSliderStyle (juce::Slider::LinearVertical);
+    readout.setRange (0.0, 127.0, 1.0);
+    readout.setTextBoxStyle (juce::Slider::TextBoxBelow, true, 48, 20);
+    for (auto id : { juce::Slider::thumbColourId, juce::Slider::trackColourId, juce::Slider::textBoxTextColourId })
+        readout.setColour (id, juce::Colours::white);
+    readout.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    readout.setInterceptsMouseClicks (false, false);
+    readout.setWantsKeyboardFocus (false);
+    readout.setScrollWheelEnabled (false);
+    readout.textFromValueFunction = [this, index] (double value)
     {
-        const auto index = (size_t) m;
-        const auto number = juce::String (m + 1);
+        return generativeProcessor.publishedModulatorValues[index].load() < 0 ? juce::String() : juce::String (juce::roundToInt (value));
+    };
+    modulationPage.addAndMakeVisible (readout);
+}
 
-        auto& toggle = modulatorToggles[index];
-        toggle.setButtonText ("Modulator " + number);
-        modulationPage.addAndMakeVisible (toggle);
+// The controller number is typed in; the label always shows the parameter afterwards.
+void DrovaneV2Editor::buildCcLabel (int m)
+{
+    const auto index = (size_t) m;
+    auto& ccParameter = *generativeProcessor.parameters.getParameter (DrovaneV2Processor::lfoId (m, Field::cc));
+    auto& label = ccLabels[index];
+    label.setTitle (ccParameter.getName (40));
+    label.setEditable (true, true, false);
+    label.setJustificationType (juce::Justification::centred);
+    label.setFont (drovane::makeFont (18.0f, juce::Font::bold));
+    label.setColour (juce::Label::backgroundColourId, ccLabelBackground);
+    label.setColour (juce::Label::outlineColourId, ccLabelOutline);
+    label.onEditorShow = [&label]
+    {
+        if (auto* editor = label.getCurrentTextEditor())
+            editor->setInputRestrictions (3, "0123456789");
+    };
+    label.onTextChange = [this, index, &label, &ccParameter]
+    {
+        const auto text = label.getText();
+        if (text.isNotEmpty())
+            ccAttachments[index]->setValueAsCompleteGesture ((float) juce::jlimit (0, highestController, text.getIntValue()));
 
-        // The last value the modulator sent; it cannot be changed here.
-        auto& readout = ccReadouts[index];
-        readout.getProperties().set (FlatLook::ccReadout, true);
-        readout.setTitle ("Modulator " + number + " current CC value (read only)");
-        readout.setSliderStyle (juce::Slider::LinearVertical);
-        readout.setRange (0.0, 127.0, 1.0);
-        readout.setTextBoxStyle (juce::Slider::TextBoxBelow, true, 48, 20);
-        for (auto id : { juce::Slider::thumbColourId, juce::Slider::trackColourId, juce::Slider::textBoxTextColourId })
-            readout.setColour (id, juce::Colours::white);
-        readout.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
-        readout.setInterceptsMouseClicks (false, false);
-        readout.setWantsKeyboardFocus (false);
-        readout.setScrollWheelEnabled (false);
-        readout.textFromValueFunction = [this, index] (double value)
+        const auto value = ccParameter.convertFrom0to1 (ccParameter.getValue());
+        label.setText (juce::String (juce::roundToInt (value)), juce::dontSendNotification);
+    };
+    modulationPage.addAndMakeVisible (label);
+
+    ccAttachments[index] = std::make_unique<juce::ParameterAttachment> (ccParameter, [&label] (float value)
+    {
+        label.setText (juce::String (juce::roundToInt (value)), juce::dontSendNotification);
+    });
+    ccAttachments[index]->sendInitialUpdate();
+}
+
+// Value, wait and glide: each dial holds a min/max pair of fields, in field order.
+void DrovaneV2Editor::buildModulatorDials (int m)
+{
+    auto field = (int) Field::valueMin;
+    for (auto& dial : modulatorDials[(size_t) m])
+    {
+        modulationPage.addAndMakeVisible (dial);
+        for (auto* holder : { &dial.low, &dial.high })
         {
-            return generativeProcessor.publishedModulatorValues[index].load() < 0 ? juce::String() : juce::String (juce::roundToInt (value));
-        };
-        modulationPage.addAndMakeVisible (readout);
-
-        attachButton (DrovaneV2Processor::lfoId (m, Field::enabled), toggle);
-
-        // The controller number is typed in; the label always shows the parameter afterwards.
-        auto& ccParameter = *parameters.getParameter (DrovaneV2Processor::lfoId (m, Field::cc));
-        auto& label = ccLabels[index];
-        label.setTitle (ccParameter.getName (40));
-        label.setEditable (true, true, false);
-        label.setJustificationType (juce::Justification::centred);
-        label.setFont (drovane::makeFont (18.0f, juce::Font::bold));
-        label.setColour (juce::Label::backgroundColourId, ccLabelBackground);
-        label.setColour (juce::Label::outlineColourId, ccLabelOutline);
-        label.onEditorShow = [&label]
-        {
-            if (auto* editor = label.getCurrentTextEditor())
-                editor->setInputRestrictions (3, "0123456789");
-        };
-        label.onTextChange = [this, index, &label, &ccParameter]
-        {
-            const auto text = label.getText();
-            if (text.isNotEmpty())
-                ccAttachments[index]->setValueAsCompleteGesture ((float) juce::jlimit (0, highestController, text.getIntValue()));
-
-            const auto value = ccParameter.convertFrom0to1 (ccParameter.getValue());
-            label.setText (juce::String (juce::roundToInt (value)), juce::dontSendNotification);
-        };
-        modulationPage.addAndMakeVisible (label);
-
-        ccAttachments[index] = std::make_unique<juce::ParameterAttachment> (ccParameter, [&label] (float value)
-        {
-            label.setText (juce::String (juce::roundToInt (value)), juce::dontSendNotification);
-        });
-        ccAttachments[index]->sendInitialUpdate();
-
-        auto& dials = modulatorDials[index];
-        auto field = (int) Field::valueMin;
-        for (auto& dial : dials)
-        {
-            modulationPage.addAndMakeVisible (dial);
-            for (auto* holder : { &dial.low, &dial.high })
-            {
-                const auto id = DrovaneV2Processor::lfoId (m, field++);
-                const auto name = parameters.getParameter (id)->getName (40);
-                holder->setTitle (name);
-                holder->setTooltip (name);
-                attachSlider (id, *holder);
-            }
+            const auto id = DrovaneV2Processor::lfoId (m, field++);
+            const auto name = generativeProcessor.parameters.getParameter (id)->getName (40);
+            holder->setTitle (name);
+            holder->setTooltip (name);
+            attachSlider (id, *holder);
         }
     }
 }

@@ -41,25 +41,48 @@ void GenerativeEngine::processWith (int numSamples, int startSample, const Setti
 {
     const Settings old = current;
 
+    stopAsAsked (old, next, run, followTransport, startSample, emit);
+
+    if (! run && suspended)
+        return;   // the clock stays frozen until the transport plays again
+
+    adoptSettings (old, next, startSample, emit);
+
+    if (run && ! running)
+        start (startSample, emit);
+
+    if (! running)
+        return;
+
+    followSettingChanges (old, startSample, emit);
+
+    if (numSamples <= 0)
+        return;
+
+    startDrones (startSample, emit);
+    runClock (numSamples, startSample, emit);
+}
+
+void GenerativeEngine::stopAsAsked (const Settings& old, const Settings& next, bool run, bool followTransport,
+                                    int position, const MidiEmitter& emit)
+{
     const bool restart = resetPending || old.channel != next.channel || old.seed != next.seed;
     const bool suspendNow = followTransport && ! restart && fadeInProgress() && (! run || suspendRequested);
     const bool fadePending = run && next.fadeIn > 0.0 && old.channel == next.channel;
 
     if (suspended && (restart || ! followTransport))
-        stopWith (startSample, emit, false, fadePending);
+        stopWith (position, emit, false, fadePending);
 
     if (running && (! run || restart || suspendRequested))
-        stopWith (startSample, emit, suspendNow, fadePending);
+        stopWith (position, emit, suspendNow, fadePending);
 
     suspendRequested = false;
+}
 
-    if (! run && suspended)
-        return;   // the clock stays frozen until the transport plays again
-
+void GenerativeEngine::adoptSettings (const Settings& old, const Settings& next, int position, const MidiEmitter& emit)
+{
     if (running)
-        applyModulatorChanges (old, next, startSample, emit);
-
-    const bool pitchesChanged = old.selected != next.selected || old.locked != next.locked;
+        applyModulatorChanges (old, next, position, emit);
 
     if (running && old.sync && next.sync && std::abs (old.bpm - next.bpm) > 0.001)
     {
@@ -69,65 +92,62 @@ void GenerativeEngine::processWith (int numSamples, int startSample, const Setti
         nextControlTime = now;
     }
 
-    const bool structureChanged = old.chordMovement != next.chordMovement || old.root != next.root;
-    const int oldVoices = activeVoices();
-
     if (suspended)
         prepareModulatorsForResume (next);
 
     current = next;
     resetPending = false;
+}
 
-    if (run && ! running)
+void GenerativeEngine::start (int position, const MidiEmitter& emit)
+{
+    running = true;
+
+    if (suspended)
     {
-        running = true;
-
-        if (suspended)
-        {
-            // The clock, the seeds and the fade carry on where they stopped.
-            if (fadeLength > 0)
-                sendController (outputChannel(), expressionController, expressionValue, startSample, emit);
-        }
-        else
-        {
-            now = 0;
-            nextControlTime = 0;
-            seedGenerators();
-            resetModulators();
-            startFadeIn (startSample, emit);
-        }
-
-        suspended = false;
-        resetMovement();
+        // The clock, the seeds and the fade carry on where they stopped.
+        if (fadeLength > 0)
+            sendController (outputChannel(), expressionController, expressionValue, position, emit);
+    }
+    else
+    {
+        now = 0;
+        nextControlTime = 0;
+        seedGenerators();
+        resetModulators();
+        startFadeIn (position, emit);
     }
 
-    if (! running)
-        return;
+    suspended = false;
+    resetMovement();
+}
 
-    if (structureChanged)
+void GenerativeEngine::followSettingChanges (const Settings& old, int position, const MidiEmitter& emit)
+{
+    const auto oldVoices = voicesOf (old);
+
+    if (old.chordMovement != current.chordMovement || old.root != current.root)
     {
         for (int i = 0; i < gridSize; ++i)
             if (slots[(size_t) i].note >= 0 && ! slots[(size_t) i].drone)
-                releaseSlotWith (i, startSample, emit);
+                releaseSlotWith (i, position, emit);
 
         resetMovement();
     }
     else if (! current.chordMovement && oldVoices > activeVoices())
     {
-        releaseVoicesFrom (activeVoices(), oldVoices, startSample, emit);
+        releaseVoicesFrom (activeVoices(), oldVoices, position, emit);
     }
 
-    if (pitchesChanged)
-        applyPitchChanges (startSample, emit);
+    if (old.selected != current.selected || old.locked != current.locked)
+        applyPitchChanges (position, emit);
 
     if (! current.chordMovement)
         scheduleNextVoice();
+}
 
-    if (numSamples <= 0)
-        return;
-
-    startDrones (startSample, emit);
-
+void GenerativeEngine::runClock (int numSamples, int startSample, const MidiEmitter& emit)
+{
     // Events exactly at blockEnd belong to the next call, so input the processor
     // handles at that position goes out before the engine's own events there.
     const auto blockStart = now;
@@ -527,7 +547,12 @@ std::int64_t GenerativeEngine::roundTime (double sampleCount) noexcept
 
 int GenerativeEngine::activeVoices() const noexcept
 {
-    return std::clamp (current.densityMax, 0, numVoices);
+    return voicesOf (current);
+}
+
+int GenerativeEngine::voicesOf (const Settings& settings) noexcept
+{
+    return std::clamp (settings.densityMax, 0, numVoices);
 }
 
 int GenerativeEngine::outputChannel() const noexcept

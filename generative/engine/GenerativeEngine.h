@@ -215,8 +215,15 @@ private:
     /** Restarts note scheduling at the current clock time; what sounds keeps sounding. */
     void resetMovement() noexcept;
 
+    // One call of process, in its steps.
     void processWith (int numSamples, int startSample, const Settings& next, bool run,
                       const MidiEmitter& emit, bool followTransport);
+    void stopAsAsked (const Settings& old, const Settings& next, bool run, bool followTransport,
+                      int position, const MidiEmitter& emit);
+    void adoptSettings (const Settings& old, const Settings& next, int position, const MidiEmitter& emit);
+    void start (int position, const MidiEmitter& emit);
+    void followSettingChanges (const Settings& old, int position, const MidiEmitter& emit);
+    void runClock (int numSamples, int startSample, const MidiEmitter& emit);
     void stopWith (int position, const MidiEmitter& emit, bool suspend, bool fadePending);
     void releaseSlotWith (int index, int position, const MidiEmitter& emit);
 
@@ -238,6 +245,7 @@ private:
     std::int64_t samples (double seconds) const noexcept;
     static std::int64_t roundTime (double sampleCount) noexcept;
     int activeVoices() const noexcept;
+    static int voicesOf (const Settings&) noexcept;
     int outputChannel() const noexcept;
 
     // Controllers (defined with the modulators)

@@ -32,35 +32,6 @@ using drovane::midi::allNotesOff;
 using drovane::midi::allSoundOff;
 using drovane::midi::sustainPedal;
 
-/** One incoming event, read the way the block processing needs it. Only complete
-    three-byte messages carry data bytes; everything else is passed or dropped whole. */
-struct InputEvent
-{
-    explicit InputEvent (const juce::MidiMessageMetadata& event)
-        : type (event.data[0] & 0xF0),
-          channelIndex (event.data[0] & 0x0F),
-          threeBytes (event.numBytes == 3)
-    {
-        if (! threeBytes)
-            return;
-
-        data1 = event.data[1];
-        data2 = event.data[2];
-        isNote = data1 < 128 && (type == 0x80 || type == 0x90);
-        isNoteOn = isNote && type == 0x90 && data2 > 0;
-        isNoteOff = isNote && ! isNoteOn;
-    }
-
-    bool isController (int number) const { return threeBytes && type == 0xB0 && data1 == number; }
-    bool isPanic() const { return isController (allNotesOff) || isController (allSoundOff); }
-
-    int type;
-    int channelIndex;   // MIDI channel - 1
-    bool threeBytes;
-    int data1 = 0, data2 = 0;
-    bool isNote = false, isNoteOn = false, isNoteOff = false;
-};
-
 /** The engine's emit callback: each message goes into the block's output. */
 struct MidiOut
 {
@@ -203,87 +174,154 @@ void DrovaneV2Processor::runEngineTo (int position, BlockRun& block, juce::MidiB
     block.enginePosition = position;
 }
 
-// Each input event runs the engine up to its position, then passes, is consumed as a
-// root trigger, or is dropped.
-void DrovaneV2Processor::routeInput (juce::MidiBuffer& midi, BlockRun& block, bool bypassed)
+/** One incoming event, read the way the block processing needs it. Only complete
+    three-byte messages carry data bytes; everything else is passed or dropped whole. */
+struct DrovaneV2Processor::InputEvent
+{
+    explicit InputEvent (const juce::MidiMessageMetadata& event)
+        : type (event.data[0] & 0xF0),
+          channelIndex (event.data[0] & 0x0F),
+          threeBytes (event.numBytes == 3)
+    {
+        if (! threeBytes)
+            return;
+
+        data1 = event.data[1];
+        data2 = event.data[2];
+        isNote = data1 < 128 && (type == 0x80 || type == 0x90);
+        isNoteOn = isNote && type == 0x90 && data2 > 0;
+        isNoteOff = isNote && ! isNoteOn;
+    }
+
+    bool isController (int number) const { return threeBytes && type == 0xB0 && data1 == number; }
+    bool isPanic() const { return isController (allNotesOff) || isController (allSoundOff); }
+
+    int type;
+    int channelIndex;   // MIDI channel - 1
+    bool threeBytes;
+    int data1 = 0, data2 = 0;
+    bool isNote = false, isNoteOn = false, isNoteOff = false;
+};
+
+/** The routing switches, read once per block. */
+struct DrovaneV2Processor::Routing
+{
+    bool notePass, controllerPass, rootFromMidi, consume;
+    int triggerChannel, triggerOctave;   // 0: any
+};
+
+DrovaneV2Processor::Routing DrovaneV2Processor::readRouting (bool bypassed) const
 {
     const auto value = [this] (ParameterIndex id) { return parameterValues[(size_t) id]->load(); };
     const auto isOn = [&value] (ParameterIndex id) { return value (id) > 0.5f; };
     const auto choice = [&value] (ParameterIndex id) { return static_cast<int> (value (id)); };
 
-    const auto notePass = bypassed || isOn (ParameterIndex::passThrough);
-    const auto controllerPass = bypassed || isOn (ParameterIndex::ccPassThrough);
-    const auto rootFromMidi = ! bypassed && isOn (ParameterIndex::tonicFromMidi);
-    const auto triggerChannel = choice (ParameterIndex::tonicChannel);
-    const auto triggerOctave = choice (ParameterIndex::tonicOctave);
-    const auto consume = isOn (ParameterIndex::consumeTonic);
-    const MidiOut emit { midi };
+    return { bypassed || isOn (ParameterIndex::passThrough),
+             bypassed || isOn (ParameterIndex::ccPassThrough),
+             ! bypassed && isOn (ParameterIndex::tonicFromMidi),
+             isOn (ParameterIndex::consumeTonic),
+             choice (ParameterIndex::tonicChannel),
+             choice (ParameterIndex::tonicOctave) };
+}
+
+void DrovaneV2Processor::routeInput (juce::MidiBuffer& midi, BlockRun& block, bool bypassed)
+{
+    const auto routing = readRouting (bypassed);
 
     for (const auto event : inputCopy)
+        routeEvent (event, routing, block, midi);
+}
+
+// The event runs the engine up to its position, then passes, is consumed as a root
+// trigger, or is dropped.
+void DrovaneV2Processor::routeEvent (const juce::MidiMessageMetadata& event, const Routing& routing,
+                                     BlockRun& block, juce::MidiBuffer& midi)
+{
+    const InputEvent in (event);
+    const auto channel = in.channelIndex + 1;
+
+    const auto trigger = in.isNoteOn && routing.rootFromMidi
+                         && (routing.triggerChannel == 0 || routing.triggerChannel == channel)
+                         && (routing.triggerOctave == 0 || in.data1 / 12 + 1 == routing.triggerOctave);
+
+    const auto forced = mustPass (in);
+    const auto pass = passesSwitches (in, routing, trigger);
+
+    if (in.isPanic())
+        consumedTriggers[(size_t) in.channelIndex].fill (0);
+
+    if (! (forced || pass || trigger))
+        return;
+
+    const auto p = juce::jlimit (0, block.numSamples - 1, event.samplePosition);
+    runEngineTo (p, block, midi);
+
+    if (trigger)
+        followRootTrigger (in.data1 % 12, block);
+
+    if (forced || pass)
+        passToOutput (in, event, p, midi);
+}
+
+bool DrovaneV2Processor::mustPass (const InputEvent& in) const
+{
+    // A note-off whose note-on reached the output, and a sustain release, must pass
+    // whatever the switches say, or the instrument behind would hang.
+    if (! in.threeBytes || in.data1 >= 128)
+        return false;
+
+    return in.isNoteOff ? engine.isPlayerHolding (in.channelIndex + 1, in.data1)
+                        : in.isController (sustainPedal) && in.data2 < 64;
+}
+
+bool DrovaneV2Processor::passesSwitches (const InputEvent& in, const Routing& routing, bool trigger)
+{
+    const auto pass = in.type == 0xB0 ? routing.controllerPass : routing.notePass;
+
+    if (! in.isNote)
+        return pass;
+
+    // A consumed trigger's note-off is consumed with it.
+    auto& consumed = consumedTriggers[(size_t) in.channelIndex][(size_t) in.data1];
+
+    if (trigger && (! pass || routing.consume))
     {
-        const InputEvent in (event);
-        const auto channel = in.channelIndex + 1;
-
-        const auto trigger = in.isNoteOn && rootFromMidi
-                             && (triggerChannel == 0 || triggerChannel == channel)
-                             && (triggerOctave == 0 || in.data1 / 12 + 1 == triggerOctave);
-
-        // A note-off whose note-on reached the output, and a sustain release, must pass
-        // whatever the switches say, or the instrument behind would hang.
-        auto forced = false;
-        if (in.threeBytes && in.data1 < 128)
-            forced = in.isNoteOff ? engine.isPlayerHolding (channel, in.data1)
-                                  : in.isController (sustainPedal) && in.data2 < 64;
-
-        auto pass = in.type == 0xB0 ? controllerPass : notePass;
-
-        if (in.isNote)
-        {
-            auto& consumed = consumedTriggers[(size_t) in.channelIndex][(size_t) in.data1];
-
-            if (trigger && (! pass || consume))
-            {
-                drovanev2::countUp (consumed);
-                pass = false;
-            }
-            else if (in.isNoteOff && consumed > 0)
-            {
-                drovanev2::countDown (consumed);
-                pass = false;
-            }
-        }
-
-        if (in.isPanic())
-            consumedTriggers[(size_t) in.channelIndex].fill (0);
-
-        if (! (forced || pass || trigger))
-            continue;
-
-        const auto p = juce::jlimit (0, block.numSamples - 1, event.samplePosition);
-        runEngineTo (p, block, midi);
-
-        if (trigger)
-        {
-            const auto root = in.data1 % 12;
-            if (currentRoot.exchange (root) != root)
-            {
-                block.settings = settings();
-                block.settings.bpm = block.tempo;
-            }
-        }
-
-        if (! (forced || pass))
-            continue;
-
-        if (in.isNoteOn)
-            engine.playerNoteOn (channel, in.data1, p, emit);
-        else if (in.isNoteOff)
-            engine.playerNoteOff (channel, in.data1);
-        else if (in.isPanic())
-            engine.playerPanic (channel, p, emit);
-
-        midi.addEvent (event.data, event.numBytes, p);
+        drovanev2::countUp (consumed);
+        return false;
     }
+
+    if (in.isNoteOff && consumed > 0)
+    {
+        drovanev2::countDown (consumed);
+        return false;
+    }
+
+    return pass;
+}
+
+void DrovaneV2Processor::followRootTrigger (int root, BlockRun& block)
+{
+    if (currentRoot.exchange (root) != root)
+    {
+        block.settings = settings();
+        block.settings.bpm = block.tempo;
+    }
+}
+
+void DrovaneV2Processor::passToOutput (const InputEvent& in, const juce::MidiMessageMetadata& event, int position,
+                                       juce::MidiBuffer& midi)
+{
+    const auto channel = in.channelIndex + 1;
+    const MidiOut emit { midi };
+
+    if (in.isNoteOn)
+        engine.playerNoteOn (channel, in.data1, position, emit);
+    else if (in.isNoteOff)
+        engine.playerNoteOff (channel, in.data1);
+    else if (in.isPanic())
+        engine.playerPanic (channel, position, emit);
+
+    midi.addEvent (event.data, event.numBytes, position);
 }
 
 void DrovaneV2Processor::publishForEditor()

@@ -118,11 +118,20 @@ private:
         bool followTransport = false;
     };
 
+    struct InputEvent;
+    struct Routing;
+
     static HostPosition readHostPosition (juce::AudioPlayHead* playHead);
     void process (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool bypassed);
     bool isTransportMode() const;
     void followHostTransport (const HostPosition& host, int numSamples, bool transportMode);
+    Routing readRouting (bool bypassed) const;
     void routeInput (juce::MidiBuffer& midi, BlockRun& block, bool bypassed);
+    void routeEvent (const juce::MidiMessageMetadata& event, const Routing& routing, BlockRun& block, juce::MidiBuffer& midi);
+    bool mustPass (const InputEvent& in) const;
+    bool passesSwitches (const InputEvent& in, const Routing& routing, bool trigger);
+    void followRootTrigger (int root, BlockRun& block);
+    void passToOutput (const InputEvent& in, const juce::MidiMessageMetadata& event, int position, juce::MidiBuffer& midi);
     void runEngineTo (int position, BlockRun& block, juce::MidiBuffer& midi);
     void publishForEditor();
 
