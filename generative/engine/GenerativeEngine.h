@@ -182,10 +182,6 @@ public:
     /** True while a fade-in is still rising. */
     bool fadeInProgress() const noexcept;
 
-    /** Picks one of the first count entries of candidates (grid indices) within the jump
-        bias of lastNote, or the nearest ones when none is within it; returns its position. */
-    int chooseCandidate (const CandidateList& candidates, int count) noexcept;
-
 private:
     friend struct GenerativeEngineProbe;   // lets the engine tests look inside
 
@@ -232,6 +228,10 @@ private:
     void startNote (int gridIndex, bool drone, int position, const MidiEmitter& emit);
     void startDrones (int position, const MidiEmitter& emit);
     int buildCandidates (CandidateList& candidates) const noexcept;
+
+    /** Picks one of the first count entries of candidates (grid indices) within the jump
+        bias of lastNote, or the nearest ones when none is within it; returns its position. */
+    int chooseCandidate (const CandidateList& candidates, int count) noexcept;
     void endChord (int position, const MidiEmitter& emit);
     void startChord (int position, const MidiEmitter& emit);
     void runVoices (int position, const MidiEmitter& emit);

@@ -258,7 +258,7 @@ TEST (EngineChoice, JumpBiasLimitsTheCandidatesAndFallsBackToTheNearest)
 
         for (int i = 0; i < 400; ++i)
         {
-            const auto k = engine.chooseCandidate (list, count);
+            const auto k = probe.chooseCandidate (list, count);
             ASSERT_GE (k, 0) << c.what;
             ASSERT_LT (k, count) << c.what;
             chosen.insert (36 + list[(size_t) k]);

@@ -17,5 +17,10 @@ struct GenerativeEngineProbe
     const std::int64_t& fadeLength = engine.fadeLength;
     const std::int32_t& fadeLastSent = engine.fadeLastSent;
     const std::int32_t& expressionValue = engine.expressionValue;
+
+    int chooseCandidate (const GenerativeEngine::CandidateList& candidates, int count)
+    {
+        return engine.chooseCandidate (candidates, count);
+    }
 };
 } // namespace drovanev2
