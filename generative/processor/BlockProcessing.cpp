@@ -1,6 +1,7 @@
 // DrovaneV2Processor's block processing: host transport, input routing around the
 // engine's stretches, and what it publishes for the editor; audio thread.
 #include "generative/processor/DrovaneV2Processor.h"
+#include "generative/processor/OrderedMidiOutput.h"
 #include "generative/processor/ParameterIds.h"
 #include "shared/JuceCompat.h"
 #include "shared/MidiNumbers.h"
@@ -35,12 +36,12 @@ using drovane::midi::sustainPedal;
 /** The engine's emit callback: each message goes into the block's output. */
 struct MidiOut
 {
-    juce::MidiBuffer& midi;
+    OrderedMidiOutput& output;
 
     void operator() (std::uint8_t status, std::uint8_t data1, std::uint8_t data2, int position) const
     {
         const std::uint8_t bytes[] { status, data1, data2 };
-        midi.addEvent (bytes, 3, position);
+        output.add (bytes, 3, position);
     }
 };
 } // namespace
@@ -48,8 +49,9 @@ struct MidiOut
 //==============================================================================
 void DrovaneV2Processor::prepareToPlay (double sampleRate, int)
 {
-    // The copy of each block's input must never grow on the audio thread.
+    // The copy of each block's input and the output's scratch must never grow on the audio thread.
     inputCopy.ensureSize (inputCopyBytes);
+    outputScratch.ensureSize (OrderedMidiOutput::scratchBytes);
     hostSampleRate = sampleRate;
 
     const auto rate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 44100.0;
@@ -139,9 +141,11 @@ void DrovaneV2Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBu
     inputCopy.data.addArray (midi.data);
     midi.clear();
 
-    runEngineTo (0, block, midi);
-    routeInput (midi, block, bypassed);
-    runEngineTo (n, block, midi);
+    // Built in time order: the engine runs up to each input event, which goes out there.
+    OrderedMidiOutput output (midi, outputScratch);
+    runEngineTo (0, block, output);
+    routeInput (output, block, bypassed);
+    runEngineTo (n, block, output);
 
     publishForEditor();
 }
@@ -167,10 +171,10 @@ void DrovaneV2Processor::followHostTransport (const HostPosition& host, int numS
         engine.requestRestart();
 }
 
-void DrovaneV2Processor::runEngineTo (int position, BlockRun& block, juce::MidiBuffer& midi)
+void DrovaneV2Processor::runEngineTo (int position, BlockRun& block, OrderedMidiOutput& output)
 {
     engine.process (position - block.enginePosition, block.enginePosition, block.settings, block.run,
-                    MidiOut { midi }, block.followTransport);
+                    MidiOut { output }, block.followTransport);
     block.enginePosition = position;
 }
 
@@ -224,18 +228,18 @@ DrovaneV2Processor::Routing DrovaneV2Processor::readRouting (bool bypassed) cons
              choice (ParameterIndex::tonicOctave) };
 }
 
-void DrovaneV2Processor::routeInput (juce::MidiBuffer& midi, BlockRun& block, bool bypassed)
+void DrovaneV2Processor::routeInput (OrderedMidiOutput& output, BlockRun& block, bool bypassed)
 {
     const auto routing = readRouting (bypassed);
 
     for (const auto event : inputCopy)
-        routeEvent (event, routing, block, midi);
+        routeEvent (event, routing, block, output);
 }
 
 // The event runs the engine up to its position, then passes, is consumed as a root
 // trigger, or is dropped.
 void DrovaneV2Processor::routeEvent (const juce::MidiMessageMetadata& event, const Routing& routing,
-                                     BlockRun& block, juce::MidiBuffer& midi)
+                                     BlockRun& block, OrderedMidiOutput& output)
 {
     const InputEvent in (event);
     const auto channel = in.channelIndex + 1;
@@ -254,13 +258,13 @@ void DrovaneV2Processor::routeEvent (const juce::MidiMessageMetadata& event, con
         return;
 
     const auto p = juce::jlimit (0, block.numSamples - 1, event.samplePosition);
-    runEngineTo (p, block, midi);
+    runEngineTo (p, block, output);
 
     if (trigger)
         followRootTrigger (in.data1 % 12, block);
 
     if (forced || pass)
-        passToOutput (in, event, p, midi);
+        passToOutput (in, event, p, output);
 }
 
 bool DrovaneV2Processor::mustPass (const InputEvent& in) const
@@ -309,10 +313,10 @@ void DrovaneV2Processor::followRootTrigger (int root, BlockRun& block)
 }
 
 void DrovaneV2Processor::passToOutput (const InputEvent& in, const juce::MidiMessageMetadata& event, int position,
-                                       juce::MidiBuffer& midi)
+                                       OrderedMidiOutput& output)
 {
     const auto channel = in.channelIndex + 1;
-    const MidiOut emit { midi };
+    const MidiOut emit { output };
 
     if (in.isNoteOn)
         engine.playerNoteOn (channel, in.data1, position, emit);
@@ -321,7 +325,7 @@ void DrovaneV2Processor::passToOutput (const InputEvent& in, const juce::MidiMes
     else if (in.isPanic())
         engine.playerPanic (channel, position, emit);
 
-    midi.addEvent (event.data, event.numBytes, position);
+    output.add (event.data, event.numBytes, position);
 }
 
 void DrovaneV2Processor::publishForEditor()

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cstdint>
 
+class OrderedMidiOutput;
+
 /** Ostrevo: a MIDI effect that plays sustained notes and slow controllers chosen
     at random from a per-root pitch selection. */
 class DrovaneV2Processor : public juce::AudioProcessor,
@@ -126,13 +128,13 @@ private:
     bool isTransportMode() const;
     void followHostTransport (const HostPosition& host, int numSamples, bool transportMode);
     Routing readRouting (bool bypassed) const;
-    void routeInput (juce::MidiBuffer& midi, BlockRun& block, bool bypassed);
-    void routeEvent (const juce::MidiMessageMetadata& event, const Routing& routing, BlockRun& block, juce::MidiBuffer& midi);
+    void routeInput (OrderedMidiOutput& output, BlockRun& block, bool bypassed);
+    void routeEvent (const juce::MidiMessageMetadata& event, const Routing& routing, BlockRun& block, OrderedMidiOutput& output);
     bool mustPass (const InputEvent& in) const;
     bool passesSwitches (const InputEvent& in, const Routing& routing, bool trigger);
     void followRootTrigger (int root, BlockRun& block);
-    void passToOutput (const InputEvent& in, const juce::MidiMessageMetadata& event, int position, juce::MidiBuffer& midi);
-    void runEngineTo (int position, BlockRun& block, juce::MidiBuffer& midi);
+    void passToOutput (const InputEvent& in, const juce::MidiMessageMetadata& event, int position, OrderedMidiOutput& output);
+    void runEngineTo (int position, BlockRun& block, OrderedMidiOutput& output);
     void publishForEditor();
 
     std::array<juce::RangedAudioParameter*, numKeys> keyParameters {};
@@ -144,7 +146,7 @@ private:
 
     drovanev2::GenerativeEngine engine;
 
-    juce::MidiBuffer inputCopy;
+    juce::MidiBuffer inputCopy, outputScratch;
     std::array<std::array<std::uint16_t, 128>, 16> consumedTriggers {};
     std::atomic<bool> resetRequest { false };
     double hostSampleRate = 44100.0;
