@@ -3,13 +3,16 @@
 #include "Processors.h"
 #include "Renders.h"
 #include "generative/processor/DrovaneV2Processor.h"
+#include "generative/processor/ParameterIds.h"
 
 namespace
 {
-// The parameters the notes render sets, with their plain ranges.
-constexpr ParameterRef rootKey { "root", "Root Key", 0.0f, 11.0f };
-constexpr ParameterRef tempoSync { "sync", "Tempo Sync", 0.0f, 1.0f };
-constexpr ParameterRef tonicFromMidi { "tonicFromMidi", "Tonic from MIDI", 0.0f, 1.0f };
+// The parameters the notes render sets: Ostrevo's ids, the names hosts show, plain ranges.
+using drovanev2::idOf;
+using Id = drovanev2::ParameterIndex;
+constexpr ParameterRef rootKey { idOf (Id::root), "Root Key", 0.0f, 11.0f };
+constexpr ParameterRef tempoSync { idOf (Id::sync), "Tempo Sync", 0.0f, 1.0f };
+constexpr ParameterRef tonicFromMidi { idOf (Id::tonicFromMidi), "Tonic from MIDI", 0.0f, 1.0f };
 
 // A root change is a note of the new key that Ostrevo takes as its tonic and swallows.
 constexpr int tonicNote = 60;

@@ -2,7 +2,7 @@
 #include "Options.h"
 #include "OutputFiles.h"
 #include "Processors.h"
-#include "generative/PluginProcessor.h"
+#include "generative/processor/DrovaneV2Processor.h"
 #include "pads/engine/PadFormats.h"
 #include "shared/KeyFromFileName.h"
 
