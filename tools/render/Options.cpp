@@ -327,17 +327,17 @@ Pads (Velloran):
                        Warm Pad - A.ogg ... (one key in each name, one file per key; files
                        whose names give no key are skipped and listed)
   --pad KEY=FILE       one key's file (repeatable); WAV, AIFF, FLAC, MP3 or Ogg Vorbis
-  --keys "C@0 E@8"     key sequence: KEY@SECONDS, rising times (default "C@0"). Every key
-                       in it needs a file: a key without one keeps the key before it
-                       sounding, as on stage, which --allow-missing accepts (the summary
-                       then says which key sounds)
+  --keys "C@0 E@8"     key sequence: KEY@SECONDS, rising times (default "C@0"); every key
+                       in it needs a pad file
+  --allow-missing      render a key without a file anyway: the key before it keeps
+                       sounding, as on stage, and the summary says so
   --crossfade S        crossfade between keys, {--crossfade}
   --fade S             master fade in at the start, {--fade}
   --volume V           Velloran's volume, {--volume}
-  --gain DB            the pad bed's level in the file, {--gain}. Velloran leaves
-                       room for all twelve keys at once (1/sqrt(12)), so a full-scale pad
-                       file comes out at -10.8 dBFS at volume 1; --gain 10.8 brings it
-                       back to full scale
+  --gain DB            the pad bed's level in the file, {--gain}.
+                       Velloran leaves room for all twelve keys at once (1/sqrt(12)), so
+                       a full-scale pad file comes out at -10.8 dBFS at volume 1;
+                       --gain 10.8 brings it back to full scale
   -o FILE, --wav FILE  write the pad bed here; the extension names the format:
                        {audio} (24-bit; --float makes a .wav 32-bit float)
 
