@@ -342,7 +342,8 @@ Pads (Velloran):
                        {audio} (24-bit; --float makes a .wav 32-bit float)
 
 Notes (Ostrevo):
-  --midi FILE          write the generated notes and controllers as a standard MIDI file ({notes})
+  --midi FILE          write the generated notes and controllers as a standard MIDI
+                       file ({notes})
   --preset NAME        {presets}
                        (default {preset})
   --tempo BPM          {--tempo}; --sync ties the times to the tempo
