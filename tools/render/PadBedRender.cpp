@@ -64,6 +64,7 @@ bool waitForPadFiles (juce::AudioProcessor& processor, const Options& options)
     }
     return true;
 }
+
 // Every file given must play. A key of the sequence without one keeps the key before it
 // sounding, as on stage: that is refused unless --allow-missing says it is meant.
 bool checkPadFiles (juce::AudioProcessor& processor, const Options& options, juce::String& error)
