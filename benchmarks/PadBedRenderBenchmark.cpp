@@ -29,7 +29,7 @@ void padBedTenMinutes (benchmark::State& state)
     for (auto _ : state)
     {
         float sum = 0.0f;
-        if (! renderPadBed (options, [&sum] (const juce::AudioBuffer<float>& block, juce::int64) { sum += block.getSample (0, 0); }, error))
+        if (! renderPadBed (options, [&sum] (const juce::AudioBuffer<float>& block, juce::int64) { sum += block.getSample (0, 0); return true; }, error))
             state.SkipWithError (error.toRawUTF8());
         benchmark::DoNotOptimize (sum);
     }

@@ -144,11 +144,12 @@ protected:
             juce::Thread::sleep (500);   // the pad files open in the background
 
             // C, then G again: Velloran changes keys, Ostrevo passes the notes through.
-            juce::MidiBuffer input;
-            input.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), (int) (1.2 * sampleRate) + 17);
-            input.addEvent (juce::MidiMessage::noteOff (1, 60), (int) (1.5 * sampleRate));
-            input.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 90), (int) (2.0 * sampleRate) + 5);
-            input.addEvent (juce::MidiMessage::noteOff (1, 67), (int) (2.5 * sampleRate) + 3);
+            juce::MidiMessageSequence input;
+            const auto at = [] (double frame) { return frame / sampleRate; };
+            input.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90).withTimeStamp (at (1.2 * sampleRate + 17)));
+            input.addEvent (juce::MidiMessage::noteOff (1, 60).withTimeStamp (at (1.5 * sampleRate)));
+            input.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 90).withTimeStamp (at (2.0 * sampleRate + 5)));
+            input.addEvent (juce::MidiMessage::noteOff (1, 67).withTimeStamp (at (2.5 * sampleRate + 3)));
             Progress quiet ("", 1.0e9);
             host.render ((juce::int64) (seconds * sampleRate), input,
                          [&take, velloran] (const juce::AudioBuffer<float>& block, juce::int64 first)
@@ -156,6 +157,7 @@ protected:
                              if (velloran)   // Ostrevo has no audio output
                                  for (int channel = 0; channel < 2; ++channel)
                                      take.audio.copyFrom (channel, (int) first, block, channel, 0, block.getNumSamples());
+                             return true;
                          },
                          &take.midi, quiet);
         }

@@ -71,16 +71,65 @@ INSTANTIATE_TEST_SUITE_P (BadArguments, OptionsErrorTest, testing::Values (
     OptionsCase { { "--soundfont", "/no/such.sf2", "--wav", "out.wav" }, "does not exist" },
     OptionsCase { { "--length", "ten" }, "--length takes a number" },
     OptionsCase { { "--length", "0" }, "--length takes a number" },
-    OptionsCase { { "--rate", "1e5" }, "--rate takes a number" },
+    OptionsCase { { "--rate", "1e5" }, "--rate takes a whole number" },
+    OptionsCase { { "--rate", "22050.5" }, "--rate takes a whole number from 8000 to 384000 Hz" },
     OptionsCase { { "--volume", "1.5" }, "--volume takes a number" },
     OptionsCase { { "--block", "100.5" }, "--block takes a whole number" },
     OptionsCase { { "--seed", "0" }, "--seed takes a whole number" },
     OptionsCase { { "--seed" }, "--seed needs a value" },
-    OptionsCase { { "--wav", "/no/such/folder/out.wav" }, "does not exist" },
-    OptionsCase { { "--wav", "/" }, "is a folder" },
     OptionsCase { { "--keys", "C@0 E@40", "--length", "30" }, "not inside the render" },
-    OptionsCase { { "--soundfont", "/usr/share/sounds/sf2/TimGM6mb.sf2" }, "--wav" },
+    OptionsCase { { "--soundfont", "/usr/share/sounds/sf2/TimGM6mb.sf2" }, "give the audio file with -o" },
+    OptionsCase { { "-o", "--length", "5" }, "-o needs a value, not the option \"--length\"" },
+    OptionsCase { { "--midi", "-x" }, "--midi needs a value" },
+    OptionsCase { { "--preset", "Texure" }, "the presets are Drone, Drone Low, Drone 1+5, Texture, Texture Thick, Melody" },
+    OptionsCase { { "--install", "--length", "5" }, "--install copies the built bundles and renders nothing: give it alone" },
+    OptionsCase { { "--gain", "30" }, "--gain takes a number from -60 to 24 dB" },
     OptionsCase { { "--frobnicate" }, "unknown option" }));
+
+// A pad folder read as Velloran's window reads a drop of files: each file on the one key
+// its name holds, in any format Velloran plays.
+struct FolderCase
+{
+    std::vector<const char*> files;
+    std::vector<std::pair<int, const char*>> placed;   // key and file name
+    std::vector<const char*> skipped;                  // audio files whose names give no key
+    const char* errorContains = nullptr;               // set: refused
+};
+
+class PadFolderTest : public testing::TestWithParam<FolderCase> {};
+
+TEST_P (PadFolderTest, PlacesEachFileOnTheKeyItsNameGives)
+{
+    const auto folder = juce::File::createTempFile ("pads");
+    ASSERT_TRUE (folder.createDirectory());
+    for (const auto* name : GetParam().files)
+        folder.getChildFile (name).replaceWithText ("x");
+
+    juce::String error;
+    const auto options = parseOptions ({ "--pads", folder.getFullPathName() }, error);
+    folder.deleteRecursively();
+    if (GetParam().errorContains != nullptr)
+    {
+        EXPECT_FALSE (options.has_value());
+        EXPECT_TRUE (error.contains (GetParam().errorContains)) << error;
+        return;
+    }
+    ASSERT_TRUE (options.has_value()) << error;
+    PadFiles expected;
+    for (const auto& [key, name] : GetParam().placed)
+        expected[(size_t) key] = folder.getChildFile (name);
+    for (size_t key = 0; key < expected.size(); ++key)
+        EXPECT_EQ (options->padFiles[key], expected[key]) << "key " << key;
+    EXPECT_EQ (options->skippedPadFiles, juce::StringArray (GetParam().skipped.data(), (int) GetParam().skipped.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P (Folders, PadFolderTest, testing::Values (
+    FolderCase { { "C.wav", "Pad F#.flac", "Bb major.aiff", "Warm Pad - Eb.ogg", "03 - A.mp3", "G.WAV", "notes.txt", "Warm Pad.wav" },
+                 { { 0, "C.wav" }, { 6, "Pad F#.flac" }, { 10, "Bb major.aiff" }, { 3, "Warm Pad - Eb.ogg" }, { 9, "03 - A.mp3" }, { 7, "G.WAV" } },
+                 { "Warm Pad.wav" } },
+    FolderCase { { "C.wav", "C major.flac", "E.wav" }, {}, {}, "two files for C: \"C major.flac\" and \"C.wav\"" },
+    FolderCase { { "A pad in D.wav", "E.wav" }, {}, {}, "\"A pad in D.wav\" names more than one key" },
+    FolderCase { { "Warm Pad.wav", "readme.txt" }, {}, {}, "no pad files named by key" }));
 
 TEST (OptionsTest, ReadsARenderOfOnesOwn)
 {
@@ -91,7 +140,7 @@ TEST (OptionsTest, ReadsARenderOfOnesOwn)
 
     juce::String error;
     const auto options = parseOptions ({ "--pads", folder.getFullPathName(), "--keys", "C@0 F#@5", "--length", "12.5",
-                                         "--seed", "42", "--float", "--wav", folder.getChildFile ("bed.wav").getFullPathName() },
+                                         "--seed", "42", "--float", "--gain", "-6", "--wav", folder.getChildFile ("bed.wav").getFullPathName() },
                                        error);
     folder.deleteRecursively();
     ASSERT_TRUE (options.has_value()) << error;
@@ -103,6 +152,7 @@ TEST (OptionsTest, ReadsARenderOfOnesOwn)
     EXPECT_DOUBLE_EQ (options->lengthSeconds, 12.5);
     EXPECT_EQ (options->seed, 42u);
     EXPECT_TRUE (options->floatSamples);
+    EXPECT_DOUBLE_EQ (options->gainDecibels, -6.0);
     EXPECT_TRUE (options->makesAudio());
     EXPECT_FALSE (options->makesNotes());
 }

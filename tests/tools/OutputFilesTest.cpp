@@ -48,7 +48,7 @@ TEST_F (OutputFilesTest, WavHoldsTheSamplesAt24BitsOrAsFloats)
     {
         const auto file = folder.getChildFile (floatSamples ? "float.wav" : "int.wav");
         juce::String error;
-        ASSERT_TRUE (output::writeWav (file, audio, 48000.0, floatSamples, error)) << error;
+        ASSERT_TRUE (output::writeAudio (file, audio, 48000.0, floatSamples, error)) << error;
 
         const auto reader = openWav (file);
         ASSERT_NE (reader, nullptr);
@@ -68,7 +68,7 @@ TEST_F (OutputFilesTest, AFailedWriteReportsAndLeavesNothing)
 {
     const auto missing = folder.getChildFile ("gone").getChildFile ("bed.wav");
     juce::String error;
-    EXPECT_FALSE (output::writeWav (missing, ramp (100), 48000.0, false, error));
+    EXPECT_FALSE (output::writeAudio (missing, ramp (100), 48000.0, false, error));
     EXPECT_TRUE (error.contains (missing.getFullPathName())) << error;
     error = {};
     juce::MidiMessageSequence notes;
@@ -82,7 +82,7 @@ TEST_F (OutputFilesTest, ANewRenderReplacesTheOldFileWhole)
     const auto file = folder.getChildFile ("bed.wav");
     ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("old render ", 100000)));
     juce::String error;
-    ASSERT_TRUE (output::writeWav (file, ramp (100), 48000.0, false, error)) << error;
+    ASSERT_TRUE (output::writeAudio (file, ramp (100), 48000.0, false, error)) << error;
     EXPECT_EQ (openWav (file)->lengthInSamples, 100);
     EXPECT_LT (file.getSize(), 1000);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
@@ -103,7 +103,7 @@ TEST_F (OutputFilesTest, TheTargetIsOnlyEverRenamedIntoPlace)
                                   IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO), 0);
 
     juce::String error;
-    ASSERT_TRUE (output::writeWav (wav, ramp (4800), 48000.0, false, error)) << error;
+    ASSERT_TRUE (output::writeAudio (wav, ramp (4800), 48000.0, false, error)) << error;
     juce::MidiMessageSequence notes;
     notes.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100));
     ASSERT_TRUE (output::writeMidi (midi, notes, 120.0, 48000.0, error)) << error;

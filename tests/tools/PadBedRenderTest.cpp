@@ -1,6 +1,6 @@
 #include "tools/render/Render.h"
 #include "tools/render/Renders.h"
-#include "tools/render/Summary.h"
+#include "tools/render/RenderMeter.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +55,7 @@ TEST (PadBedRenderTest, TenMinutesFromFiveMinuteFilesWithoutADropout)
             }
             previous = value;
         }
+        return true;
     };
 
     juce::String error;
@@ -67,8 +68,76 @@ TEST (PadBedRenderTest, TenMinutesFromFiveMinuteFilesWithoutADropout)
     EXPECT_NEAR ((double) cycles, (minutes * 60.0 - 1.0) * frequency, 2.0) << "every cycle";
 }
 
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+// The notes against the pads in the demo's files: the mix less the pads, in half-second
+// windows while a note is held all through, as the median of the windows' RMS ratios.
+float notesAgainstPads (const juce::File& demo, double sampleRate)
+{
+    const auto pads = readWav (demo.getChildFile ("pads.wav"));
+    auto notes = readWav (demo.getChildFile ("mix.wav"));
+    for (int channel = 0; channel < notes.getNumChannels(); ++channel)
+        notes.addFrom (channel, 0, pads, channel, 0, notes.getNumSamples(), -1.0f);
+
+    juce::MidiFile midi;
+    juce::FileInputStream stream (demo.getChildFile ("notes.mid"));
+    midi.readFrom (stream);
+    midi.convertTimestampTicksToSeconds();
+    std::vector<int> heldPerWindow;   // 1 where some note is held through the whole window
+    const auto windowSeconds = 0.5;
+    const auto windows = (int) (pads.getNumSamples() / (windowSeconds * sampleRate));
+    for (int w = 0; w < windows; ++w)
+    {
+        int sounding = 0;
+        auto through = false;
+        for (const auto* event : *midi.getTrack (0))
+        {
+            const auto t = event->message.getTimeStamp();
+            if (t > w * windowSeconds)
+                break;
+            sounding += event->message.isNoteOn() ? 1 : event->message.isNoteOff() ? -1 : 0;
+        }
+        through = sounding > 0;
+        for (const auto* event : *midi.getTrack (0))
+        {
+            const auto t = event->message.getTimeStamp();
+            if (t <= w * windowSeconds || t >= (w + 1) * windowSeconds)
+                continue;
+            sounding += event->message.isNoteOn() ? 1 : event->message.isNoteOff() ? -1 : 0;
+            through = through && sounding > 0;
+        }
+        heldPerWindow.push_back (through ? 1 : 0);
+    }
+
+    std::vector<float> ratios;
+    const auto frames = (int) (windowSeconds * sampleRate);
+    for (int w = 0; w < windows; ++w)
+        if (heldPerWindow[(size_t) w] != 0)
+        {
+            const auto level = [&] (const juce::AudioBuffer<float>& audio)
+            {
+                return std::hypot (audio.getRMSLevel (0, w * frames, frames), audio.getRMSLevel (1, w * frames, frames));
+            };
+            ratios.push_back (juce::Decibels::gainToDecibels (level (notes) / level (pads)));
+        }
+    if (ratios.empty())
+        return -100.0f;
+    std::sort (ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
 // The README's first command runs the demo: its pad bed sounds in every key section,
-// its MIDI file parses with a plausible number of notes, and a seed repeats it exactly.
+// its MIDI file parses with a plausible number of notes, the notes are heard under the
+// pads, and a seed repeats it exactly.
 TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
 {
     const auto root = juce::File::createTempFile ("demo");
@@ -85,23 +154,24 @@ TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
         EXPECT_TRUE (a == b) << name << " differs between two renders with one seed";
     }
 
-    juce::WavAudioFormat wav;
-    const auto read = [&] (const char* name)
-    {
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (first.getChildFile (name).createInputStream().release(), true));
-        juce::AudioBuffer<float> audio (2, reader != nullptr ? (int) reader->lengthInSamples : 0);
-        if (reader != nullptr)
-            reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        return audio;
-    };
-    const auto pads = read ("pads.wav");
-    auto soundFontNotes = read ("mix.wav");
+    const auto pads = readWav (first.getChildFile ("pads.wav"));
     constexpr double rate = 48000.0;
     EXPECT_NEAR (pads.getNumSamples() / rate, 60.0, 0.01);
-    ASSERT_EQ (soundFontNotes.getNumSamples(), pads.getNumSamples());
 
-    // The notes through the SoundFont sit under the pads, audibly: about 9 dB under them
-    // with the synth at full gain, 23 dB at the library's default.
+    // At the default --notes-gain the notes through the SoundFont sit under these pads,
+    // audibly: about 9 dB under them with the synth at full gain, 23 dB at the library's
+    // default. (The demo levels its own notes: see below.)
+    Options plain;
+    for (size_t key = 0; key < plain.padFiles.size(); ++key)
+        plain.padFiles[key] = first.getChildFile ("pads").getChildFile (juce::String (drovane::keyNames[key]) + ".wav");
+    plain.keys = *parseKeySequence ("C@0 F@14 Ab@28 G@42", error);
+    plain.lengthSeconds = 60.0;
+    plain.seed = 4242;
+    plain.soundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    plain.wavFile = root.getChildFile ("plain.wav");
+    ASSERT_TRUE (renderFiles (plain, error)) << error;
+    auto soundFontNotes = readWav (plain.wavFile);
+    ASSERT_EQ (soundFontNotes.getNumSamples(), pads.getNumSamples());
     for (int channel = 0; channel < 2; ++channel)
         soundFontNotes.addFrom (channel, 0, pads, channel, 0, pads.getNumSamples(), -1.0f);
     const auto rms = [] (const juce::AudioBuffer<float>& audio) { return audio.getRMSLevel (0, 0, audio.getNumSamples()); };
@@ -109,7 +179,9 @@ TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
     EXPECT_GT (notesUnderPads, -15.0f);
     EXPECT_LT (notesUnderPads, -3.0f);
     juce::String keyError;
-    for (const auto& section : measureSections (pads, rate, *parseKeySequence ("C@0 F@14 Ab@28 G@42", keyError)))
+    RenderMeter meter (*parseKeySequence ("C@0 F@14 Ab@28 G@42", keyError), rate);
+    meter.addWritten (pads, 0);
+    for (const auto& section : meter.getSections())
     {
         EXPECT_GT (juce::Decibels::gainToDecibels (section.rms), -30.0f) << "key " << section.key;
         EXPECT_LT (juce::Decibels::gainToDecibels (section.peak), 0.0f) << "key " << section.key;
@@ -125,6 +197,17 @@ TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
     // "Texture" for a minute: chords of 2 to 4 notes every 6 to 16 s.
     EXPECT_GE (notes, 6);
     EXPECT_LE (notes, 60);
+
+    // Ostrevo's expression swells move the notes by 20 dB and more within a demo, and
+    // seed 8's come out 10 dB louder than 4242's at one gain: the demo levels both.
+    const auto loud = root.getChildFile ("seed8");
+    ASSERT_TRUE (renderDemo (loud, 8, error)) << error;
+    for (const auto& demo : { first, loud })
+    {
+        const auto level = notesAgainstPads (demo, rate);
+        EXPECT_GE (level, -12.0f) << demo.getFileName();
+        EXPECT_LE (level, -6.0f) << demo.getFileName();
+    }
     root.deleteRecursively();
 }
 } // namespace
@@ -198,5 +281,5 @@ INSTANTIATE_TEST_SUITE_P (Options, WrittenBedTest, testing::Values (
     BedCase { { "--length", "2.5", "--fade", "1", "--crossfade", "0.5" }, 1.2, 2.5, 1.0, 0.5, 48000.0 },
     BedCase { { "--crossfade", "0.6", "--fade", "1.2", "--length", "3.75", "--rate", "44100" }, 1.5, 3.75, 1.2, 0.6, 44100.0 },
     BedCase { { "--fade", "8", "--length", "13.5" }, 9.0, 13.5, 8.0, 4.0, 48000.0 }),
-    [] (const testing::TestParamInfo<BedCase>& info) { return "row" + std::to_string (info.index); });
+    [] (const testing::TestParamInfo<BedCase>& row) { return "row" + std::to_string (row.index); });
 } // namespace

@@ -1,3 +1,4 @@
+// demo::makePad: the demo's own seamless pad loops.
 #include "DemoPads.h"
 
 #include <cmath>

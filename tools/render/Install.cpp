@@ -1,3 +1,4 @@
+// installBundles: the built bundles copied into the user's plug-in folders.
 #include "Install.h"
 
 #include <iostream>

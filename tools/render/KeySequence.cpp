@@ -1,28 +1,6 @@
+// parseKeySequence: the key sequence of a render, keys named as in pad file names.
 #include "KeySequence.h"
-#include "shared/KeyNames.h"
-
-namespace
-{
-// Names the key table does not use, each with its key: the other spelling, and sharps
-// written with "s" as in the plug-ins' parameter IDs ("pad_cs").
-constexpr std::pair<const char*, int> otherNames[] {
-    { "B#", 0 }, { "Db", 1 }, { "D#", 3 }, { "Fb", 4 }, { "E#", 5 }, { "Gb", 6 },
-    { "G#", 8 }, { "A#", 10 }, { "Cb", 11 },
-    { "Cs", 1 }, { "Ds", 3 }, { "Fs", 6 }, { "Gs", 8 }, { "As", 10 }
-};
-} // namespace
-
-std::optional<int> keyFromName (const juce::String& name)
-{
-    const auto wanted = name.trim();
-    for (int key = 0; key < drovane::numKeys; ++key)
-        if (wanted.equalsIgnoreCase (drovane::keyNames[(size_t) key]))
-            return key;
-    for (const auto& [alias, key] : otherNames)
-        if (wanted.equalsIgnoreCase (alias))
-            return key;
-    return std::nullopt;
-}
+#include "shared/KeyFromFileName.h"
 
 std::optional<KeySequence> parseKeySequence (const juce::String& text, juce::String& error)
 {
@@ -33,7 +11,7 @@ std::optional<KeySequence> parseKeySequence (const juce::String& text, juce::Str
             continue;
 
         const auto name = token.upToFirstOccurrenceOf ("@", false, false);
-        const auto key = keyFromName (name);
+        const auto key = drovane::keyFromToken (name.trim());
         if (! key)
         {
             error = "unknown key \"" + name + "\" in \"" + token + "\" (keys are C, C#, D, Eb, E, F, F#, G, Ab, A, Bb, B)";

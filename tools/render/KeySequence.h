@@ -14,10 +14,7 @@ struct KeyChange
 
 using KeySequence = std::vector<KeyChange>;
 
-/** The key index of a name such as "C", "F#", "Fs", "Bb" or "db" (any case, sharps or
-    flats), or nothing for a name that is not a key. */
-std::optional<int> keyFromName (const juce::String& name);
-
-/** Parses "C@0 E@8 G@20": keys by name, times in seconds from 0, rising. A missing
-    time means 0 for the first key. Returns nothing and sets error otherwise. */
+/** Parses "C@0 E@8 G@20": keys by name ("C", "F#", "Fs", "Bb", "db": any case, as a pad
+    file's name gives them), times in seconds from 0, rising. A missing time means 0 for
+    the first key. Returns nothing and sets error otherwise. */
 std::optional<KeySequence> parseKeySequence (const juce::String& text, juce::String& error);

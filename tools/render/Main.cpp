@@ -37,9 +37,9 @@ int main (int argc, char* argv[])
 
     juce::String error;
     const auto options = parseOptions (arguments, error);
-    if (options && options->help)
+    if (options && (options->help || options->version))
     {
-        std::cout << helpText();
+        std::cout << (options->help ? helpText() : versionText() + "\n");
         return 0;
     }
     if (options && run (*options, arguments.isEmpty(), error))

@@ -1,14 +1,18 @@
+// renderNotes and chooseSeed: Ostrevo's notes for a render, from the processor or its bundle.
 #include "OfflineHost.h"
 #include "Processors.h"
 #include "Renders.h"
 #include "generative/processor/DrovaneV2Processor.h"
+#include "generative/processor/ParameterIds.h"
 
 namespace
 {
-// The parameters the notes render sets, with their plain ranges.
-constexpr ParameterRef rootKey { "root", "Root Key", 0.0f, 11.0f };
-constexpr ParameterRef tempoSync { "sync", "Tempo Sync", 0.0f, 1.0f };
-constexpr ParameterRef tonicFromMidi { "tonicFromMidi", "Tonic from MIDI", 0.0f, 1.0f };
+// The parameters the notes render sets: Ostrevo's ids, the names hosts show, plain ranges.
+using drovanev2::idOf;
+using Id = drovanev2::ParameterIndex;
+constexpr ParameterRef rootKey { idOf (Id::root), "Root Key", 0.0f, 11.0f };
+constexpr ParameterRef tempoSync { idOf (Id::sync), "Tempo Sync", 0.0f, 1.0f };
+constexpr ParameterRef tonicFromMidi { idOf (Id::tonicFromMidi), "Tonic from MIDI", 0.0f, 1.0f };
 
 // A root change is a note of the new key that Ostrevo takes as its tonic and swallows.
 constexpr int tonicNote = 60;
@@ -35,7 +39,7 @@ std::optional<juce::MidiMessageSequence> renderNotes (const Options& options, st
             program = i;
     if (program < 0)
     {
-        error = "unknown preset \"" + options.preset + "\" (see --help)";
+        error = "unknown preset \"" + options.preset + "\": the presets are " + presetList();
         return std::nullopt;
     }
 
@@ -53,18 +57,18 @@ std::optional<juce::MidiMessageSequence> renderNotes (const Options& options, st
         return std::nullopt;
     }
 
-    juce::MidiBuffer input;
+    juce::MidiMessageSequence input;
     for (size_t i = 1; i < options.keys.size(); ++i)
     {
         const auto note = tonicNote + options.keys[i].key;
-        const auto at = (int) std::llround (options.keys[i].seconds * options.sampleRate);
-        input.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) tonicVelocity), at);
-        input.addEvent (juce::MidiMessage::noteOff (1, note), at + (int) (tonicSeconds * options.sampleRate));
+        const auto at = options.keys[i].seconds;
+        input.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) tonicVelocity).withTimeStamp (at));
+        input.addEvent (juce::MidiMessage::noteOff (1, note).withTimeStamp (at + tonicSeconds));
     }
 
     juce::MidiMessageSequence notes;
     Progress progress ("notes", options.lengthSeconds);
-    host.render (std::llround (options.lengthSeconds * options.sampleRate), input, {}, &notes, progress);
+    host.render (options.numFrames(), input, {}, &notes, progress);
 
     // Notes still sounding end with the render, so every note in the file has its note-off.
     notes.updateMatchedPairs();

@@ -1,3 +1,4 @@
+// OfflineHost's members: one processor driven offline as a host drives it.
 #include "OfflineHost.h"
 
 namespace
@@ -40,25 +41,32 @@ bool OfflineHost::setParameter (const ParameterRef& wanted, float plainValue)
     return false;
 }
 
-void OfflineHost::render (juce::int64 numFrames, const juce::MidiBuffer& input, const AudioSink& audio,
+bool OfflineHost::render (juce::int64 numFrames, const juce::MidiMessageSequence& input, const AudioSink& audio,
                           juce::MidiMessageSequence* midiOut, Progress& progress)
 {
     const auto channels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     juce::AudioBuffer<float> block (juce::jmax (channels, 1), blockSize);
     juce::MidiBuffer midi;
 
-    for (juce::int64 done = 0; done < numFrames;)
+    const auto frameOf = [this] (const juce::MidiMessage& message) { return std::llround (message.getTimeStamp() * sampleRate); };
+    int nextInput = 0;
+    while (nextInput < input.getNumEvents() && frameOf (input.getEventPointer (nextInput)->message) < position)
+        ++nextInput;
+
+    auto completed = true;
+    for (juce::int64 done = 0; done < numFrames && completed;)
     {
         const auto frames = (int) juce::jmin ((juce::int64) blockSize, numFrames - done);
         block.setSize (block.getNumChannels(), frames, false, false, true);
         block.clear();
         midi.clear();
-        for (auto it = input.findNextSamplePosition ((int) position); it != input.cend(); ++it)
+        for (; nextInput < input.getNumEvents(); ++nextInput)
         {
-            const auto event = *it;
-            if (event.samplePosition >= position + frames)
+            const auto& message = input.getEventPointer (nextInput)->message;
+            const auto frame = frameOf (message);
+            if (frame >= position + frames)
                 break;
-            midi.addEvent (event.getMessage(), (int) (event.samplePosition - position));
+            midi.addEvent (message, (int) (frame - position));
         }
 
         {
@@ -67,7 +75,7 @@ void OfflineHost::render (juce::int64 numFrames, const juce::MidiBuffer& input, 
         }
 
         if (audio)
-            audio (block, position);
+            completed = audio (block, position);
         if (midiOut != nullptr)
             for (const auto event : midi)
             {
@@ -84,6 +92,7 @@ void OfflineHost::render (juce::int64 numFrames, const juce::MidiBuffer& input, 
     // The message thread runs the processor's timers (which mirror what the audio thread
     // changed into its parameters), as a host's would have in the meantime.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (messageMilliseconds);
+    return completed;
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> OfflineHost::getPosition() const

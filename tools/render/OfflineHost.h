@@ -27,13 +27,14 @@ public:
     /** Sets a plain value; false when the processor has no such parameter. */
     bool setParameter (const ParameterRef& parameter, float plainValue);
 
-    /** Receives each rendered block (exactly the block's frames) and its first frame. */
-    using AudioSink = std::function<void (const juce::AudioBuffer<float>& block, juce::int64 firstFrame)>;
+    /** Receives each rendered block (exactly the block's frames) and its first frame;
+        returns false to end the render there. */
+    using AudioSink = std::function<bool (const juce::AudioBuffer<float>& block, juce::int64 firstFrame)>;
 
-    /** Renders numFrames from the current position. input holds MIDI at absolute frames;
-        audio (when set) receives the output, and midiOut (when not null) the processor's
-        MIDI output stamped in seconds. */
-    void render (juce::int64 numFrames, const juce::MidiBuffer& input, const AudioSink& audio,
+    /** Renders numFrames from the current position. input holds MIDI stamped in seconds
+        from the start; audio (when set) receives the output, and midiOut (when not null)
+        the processor's MIDI output stamped in seconds. False when the sink ended it. */
+    bool render (juce::int64 numFrames, const juce::MidiMessageSequence& input, const AudioSink& audio,
                  juce::MidiMessageSequence* midiOut, Progress& progress);
 
 private:

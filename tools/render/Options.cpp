@@ -1,29 +1,86 @@
+// parseOptions and the help text: the command line read through one table per kind of option.
 #include "Options.h"
+#include "OutputFiles.h"
 #include "Processors.h"
-#include "shared/KeyNames.h"
+#include "generative/processor/DrovaneV2Processor.h"
+#include "pads/engine/PadFormats.h"
+#include "shared/KeyFromFileName.h"
+
+#include <map>
 
 namespace
 {
-// One row per numeric option: its name, where it goes, its allowed range.
+const auto cwd = [] { return juce::File::getCurrentWorkingDirectory(); };
+
+// Options that take no value.
+struct FlagOption
+{
+    const char* name;
+    bool Options::* field;
+};
+
+constexpr FlagOption flagOptions[] {
+    { "--help", &Options::help }, { "-h", &Options::help }, { "--version", &Options::version },
+    { "--install", &Options::install }, { "--float", &Options::floatSamples }, { "--sync", &Options::sync },
+    { "--allow-missing", &Options::allowMissing },
+};
+
+// Numbers: the range each accepts, whether it must be whole, where it goes and (for the
+// help) its default.
 struct NumberOption
 {
     const char* name;
-    double Options::* field;
     double low, high;
+    bool whole;
+    const char* unit;
+    void (*set) (Options&, double);
+    double (*get) (const Options&);   // nullptr: no default to show
 };
 
-constexpr NumberOption numberOptions[] {
-    { "--crossfade", &Options::crossfade, 0.5, 15.0 },
-    { "--fade", &Options::fade, 0.1, 15.0 },
-    { "--volume", &Options::volume, 0.0, 1.0 },
-    { "--tempo", &Options::tempo, 20.0, 300.0 },
-    { "--length", &Options::lengthSeconds, 0.1, 4.0 * 3600.0 },
-    { "--rate", &Options::sampleRate, 8000.0, 384000.0 },
+template <auto field>
+void setField (Options& options, double value)
+{
+    options.*field = (std::remove_reference_t<decltype (options.*field)>) value;
+}
+
+template <auto field>
+double getField (const Options& options)
+{
+    return (double) (options.*field);
+}
+
+template <auto field>
+constexpr NumberOption numberOption (const char* name, double low, double high, bool whole, const char* unit)
+{
+    return { name, low, high, whole, unit, setField<field>, getField<field> };
+}
+
+// An option that sets one of Velloran's parameters takes the parameter's own range.
+template <auto field>
+NumberOption velloranOption (const char* name, const padparameters::Continuous& parameter, const char* unit)
+{
+    return numberOption<field> (name, asWritten (parameter.minimum), asWritten (parameter.maximum), false, unit);
+}
+
+const NumberOption numberOptions[] {
+    velloranOption<&Options::crossfade> ("--crossfade", padparameters::crossfade, " s"),
+    velloranOption<&Options::fade> ("--fade", padparameters::fade, " s"),
+    velloranOption<&Options::volume> ("--volume", padparameters::volume, ""),
+    numberOption<&Options::gainDecibels> ("--gain", -60.0, 24.0, false, " dB"),
+    numberOption<&Options::notesGainDecibels> ("--notes-gain", -60.0, 24.0, false, " dB"),
+    numberOption<&Options::tempo> ("--tempo", 20.0, 300.0, false, " BPM"),
+    numberOption<&Options::lengthSeconds> ("--length", 0.1, 4.0 * 3600.0, false, " s"),
+    numberOption<&Options::sampleRate> ("--rate", 8000.0, 384000.0, true, " Hz"),
+    numberOption<&Options::blockSize> ("--block", 16.0, 8192.0, true, ""),
+    { "--seed", 1.0, 2147483647.0, true, "", [] (Options& o, double v) { o.seed = (std::uint32_t) v; }, nullptr },
 };
 
-// The options other than numbers that take a value.
-const juce::StringArray valueOptions { "--wav", "-o", "--midi", "--demo", "--soundfont", "--preset", "--plugin",
-                                       "--pads", "--pad", "--keys", "--seed", "--block" };
+// Options that take a file, a name or a list.
+struct ValueOption
+{
+    const char* name;
+    void (*apply) (Options&, const juce::String& value, juce::String& error);
+};
 
 std::optional<double> parseNumber (const juce::String& text)
 {
@@ -34,204 +91,293 @@ std::optional<double> parseNumber (const juce::String& text)
     return trimmed.getDoubleValue();
 }
 
-bool checkReadable (const juce::File& file, const juce::String& what, juce::String& error)
+// The pad files in a folder, placed on keys by their names with the rule Velloran's window
+// uses ("C.wav", "Pad F#.flac", "Warm Pad - Eb.ogg"), in every format Velloran plays.
+// Audio files whose names give no key are skipped (and listed); two files for one key, or
+// a name with two keys, leave the user's meaning open: an error naming the files.
+void readPadFolder (Options& options, const juce::String& path, juce::String& error)
+{
+    const auto folder = cwd().getChildFile (path);
+    if (! folder.isDirectory())
+    {
+        error = "pad folder " + folder.getFullPathName() + " does not exist";
+        return;
+    }
+    juce::AudioFormatManager formats;
+    drovane::registerPadFormats (formats);
+    const auto extensions = formats.getWildcardForAllFormats().removeCharacters ("*");
+    juce::Array<juce::File> files;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+        if (file.hasFileExtension (extensions))
+            files.add (file);
+    files.sort();
+
+    const auto placed = drovane::placeFilesByName (files);
+    juce::StringArray unclear;
+    std::map<int, juce::StringArray> sharing;   // per key, the files that all name it
+    for (const auto& refused : placed.refused)
+    {
+        const auto name = "\"" + refused.file.getFileName() + "\"";
+        if (refused.reason == drovane::NotPlaced::noKey)
+            options.skippedPadFiles.add (refused.file.getFileName());
+        else if (refused.reason == drovane::NotPlaced::twoKeys)
+            unclear.add (name + " names more than one key");
+        else
+            sharing[refused.key].add (name);
+    }
+    for (const auto& [key, names] : sharing)
+        unclear.add ("two files for " + juce::String (drovane::keyNames[(size_t) key]) + ": " + names.joinIntoString (" and "));
+    if (! unclear.isEmpty())
+        error = "the pad folder " + folder.getFullPathName() + " is unclear: " + unclear.joinIntoString ("; ")
+              + " (one key per name, one file per key)";
+    else if (placed.placedKeys.empty())
+        error = "no pad files named by key (C.wav, F#.flac, ...) in " + folder.getFullPathName();
+    for (const auto key : placed.placedKeys)
+        options.padFiles[(size_t) key] = placed.byKey[(size_t) key];
+}
+
+void readPadAssignment (Options& options, const juce::String& assignment, juce::String& error)
+{
+    const auto key = drovane::keyFromToken (assignment.upToFirstOccurrenceOf ("=", false, false).trim());
+    if (! assignment.containsChar ('=') || ! key)
+        error = "--pad takes KEY=FILE, such as E=pads/e-major.wav, not \"" + assignment + "\"";
+    else
+        options.padFiles[(size_t) *key] = cwd().getChildFile (assignment.fromFirstOccurrenceOf ("=", false, false));
+}
+
+void readPreset (Options& options, const juce::String& name, juce::String& error)
+{
+    for (const auto* preset : DrovaneV2Processor::presetNames)
+        if (name.equalsIgnoreCase (preset))
+        {
+            options.preset = preset;
+            return;
+        }
+    error = "unknown preset \"" + name + "\": the presets are " + presetList();
+}
+
+const ValueOption valueOptions[] {
+    { "--wav", [] (Options& o, const juce::String& v, juce::String&) { o.wavFile = cwd().getChildFile (v); } },
+    { "-o", [] (Options& o, const juce::String& v, juce::String&) { o.wavFile = cwd().getChildFile (v); } },
+    { "--midi", [] (Options& o, const juce::String& v, juce::String&) { o.midiFile = cwd().getChildFile (v); } },
+    { "--demo", [] (Options& o, const juce::String& v, juce::String&) { o.demoFolder = cwd().getChildFile (v); } },
+    { "--soundfont", [] (Options& o, const juce::String& v, juce::String&) { o.soundFont = cwd().getChildFile (v); } },
+    { "--plugin", [] (Options& o, const juce::String& v, juce::String&) { o.plugins.add (cwd().getChildFile (v).getFullPathName()); } },
+    { "--preset", readPreset },
+    { "--pads", readPadFolder },
+    { "--pad", readPadAssignment },
+    { "--keys", [] (Options& o, const juce::String& v, juce::String& e) { if (auto keys = parseKeySequence (v, e)) o.keys = *keys; } },
+};
+
+template <typename Row, size_t size>
+const Row* findRow (const Row (&table)[size], const juce::String& name)
+{
+    const auto* row = std::find_if (std::begin (table), std::end (table), [&] (const Row& r) { return name == r.name; });
+    return row != std::end (table) ? row : nullptr;
+}
+
+// "-o --length 5" is a forgotten value, not a file named "--length"; "-6" is a number.
+bool looksLikeOption (const juce::String& text)
+{
+    return text.startsWith ("--") || (text.length() > 1 && text[0] == '-' && ! juce::CharacterFunctions::isDigit (text[1]) && text[1] != '.');
+}
+
+juce::String describeNumber (const NumberOption& row, double value)
+{
+    return row.whole ? juce::String ((juce::int64) value) : juce::String (value);
+}
+
+juce::String describeRange (const NumberOption& row)
+{
+    return describeNumber (row, row.low) + " to " + describeNumber (row, row.high) + row.unit;
+}
+
+// A list of words in lines no wider than the help's, each after the first indented.
+juce::String wrapForHelp (const juce::String& text, int indent)
+{
+    constexpr int width = 92;
+    juce::String wrapped, line;
+    for (const auto& word : juce::StringArray::fromTokens (text, " ", ""))
+    {
+        if (line.isNotEmpty() && indent + line.length() + 1 + word.length() > width)
+        {
+            wrapped << line << "\n" << juce::String::repeatedString (" ", indent);
+            line = {};
+        }
+        line << (line.isEmpty() ? "" : " ") << word;
+    }
+    return wrapped + line;
+}
+
+void readNumber (const NumberOption& row, const juce::String& text, Options& options, juce::String& error)
+{
+    const auto number = parseNumber (text);
+    if (! number || *number < row.low || *number > row.high || (row.whole && *number != std::floor (*number)))
+        error = juce::String (row.name) + " takes a " + (row.whole ? "whole number" : "number") + " from "
+              + describeRange (row) + ", not \"" + text + "\"";
+    else
+        row.set (options, *number);
+}
+
+// Step 1: one option and its value, if it takes one, from position i on.
+void readOption (const juce::StringArray& arguments, int& i, Options& options, juce::String& error)
+{
+    const auto& name = arguments[i];
+    if (const auto* flag = findRow (flagOptions, name))
+    {
+        options.*(flag->field) = true;
+        return;
+    }
+    const auto* number = findRow (numberOptions, name);
+    const auto* value = findRow (valueOptions, name);
+    if (number == nullptr && value == nullptr)
+    {
+        error = "unknown option \"" + name + "\" (see --help)";
+        return;
+    }
+    if (i + 1 == arguments.size() || looksLikeOption (arguments[i + 1]))
+    {
+        error = name + " needs a value" + (i + 1 < arguments.size() ? ", not the option \"" + arguments[i + 1] + "\"" : juce::String());
+        return;
+    }
+    const auto& text = arguments[++i];
+    if (number != nullptr)
+        readNumber (*number, text, options, error);
+    else
+        value->apply (options, text, error);
+}
+
+// Step 2: options that do not go together.
+void checkCombination (const Options& options, int numArguments, juce::String& error)
+{
+    if (options.install && numArguments > 1)
+        error = "--install copies the built bundles and renders nothing: give it alone";
+    else if (options.keys.back().seconds >= options.lengthSeconds)
+        error = "the last key change (" + juce::String (options.keys.back().seconds) + " s) is not inside the render of "
+              + juce::String (options.lengthSeconds) + " s";
+    else if (options.soundFont != juce::File() && ! options.makesAudio())
+        error = "--soundfont mixes the notes into the pad bed: give the audio file with -o";
+    else if (options.seed && bundleFor (Plugin::ostrevo, options.plugins).isNotEmpty())
+        error = "--seed needs the Ostrevo built into this tool: a loaded bundle draws its own seed, as in a DAW";
+    for (const auto& path : options.plugins)
+        if (error.isEmpty() && (! juce::File (path).isDirectory() || ! juce::File (path).hasFileExtension ("vst3;lv2")
+                                || (bundleFor (Plugin::velloran, { path }).isEmpty() && bundleFor (Plugin::ostrevo, { path }).isEmpty())))
+            error = "--plugin takes a built Velloran or Ostrevo bundle (Velloran.vst3, Ostrevo.lv2, ...), not " + path;
+}
+
+void checkReadable (const juce::File& file, const juce::String& what, juce::String& error)
 {
     if (! file.existsAsFile())
         error = what + " " + file.getFullPathName() + " does not exist or is not a file";
     else if (! file.hasReadAccess())
         error = what + " " + file.getFullPathName() + " cannot be read";
-    return error.isEmpty();
 }
 
-bool checkWritable (const juce::File& file, juce::String& error)
+// Step 3: the files the render reads.
+void checkInputs (const Options& options, juce::String& error)
 {
-    const auto folder = file.getParentDirectory();
-    if (file.isDirectory())
-        error = file.getFullPathName() + " is a folder, not a file to write";
-    else if (! folder.isDirectory())
-        error = "cannot write " + file.getFullPathName() + ": the folder " + folder.getFullPathName() + " does not exist";
-    else if (! folder.hasWriteAccess())
-        error = "cannot write " + file.getFullPathName() + ": the folder is not writable";
-    return error.isEmpty();
-}
-
-// Files named by key in a folder: "C.wav", "F#.flac", "Bb.aiff", "Eb.mp3" (sharps may be
-// written with "s": "Fs.wav"). A key without a file stays silent.
-bool readPadFolder (const juce::File& folder, Options& options, juce::String& error)
-{
-    if (! folder.isDirectory())
-    {
-        error = "pad folder " + folder.getFullPathName() + " does not exist";
-        return false;
-    }
-    int found = 0;
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
-    {
-        if (! file.hasFileExtension ("wav;aif;aiff;flac;mp3"))
-            continue;
-        if (const auto key = keyFromName (file.getFileNameWithoutExtension()))
-        {
-            options.padFiles[(size_t) *key] = file;
-            ++found;
-        }
-    }
-    if (found == 0)
-        error = "no pad files named by key (C.wav, F#.flac, ...) in " + folder.getFullPathName();
-    return found > 0;
+    for (const auto& file : options.padFiles)
+        if (error.isEmpty() && file != juce::File())
+            checkReadable (file, "pad file", error);
+    if (error.isEmpty() && options.soundFont != juce::File())
+        checkReadable (options.soundFont, "SoundFont", error);
 }
 } // namespace
 
 std::optional<Options> parseOptions (const juce::StringArray& arguments, juce::String& error)
 {
     Options options;
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-
     for (int i = 0; i < arguments.size() && error.isEmpty(); ++i)
-    {
-        const auto& argument = arguments[i];
-        const auto isNumberOption = std::any_of (std::begin (numberOptions), std::end (numberOptions),
-                                                 [&] (const auto& row) { return argument == row.name; });
-        if ((isNumberOption || valueOptions.contains (argument)) && i + 1 == arguments.size())
-        {
-            error = argument + " needs a value";
-            break;
-        }
-        const auto value = [&] { return arguments[++i]; };
-
-        if (argument == "--help" || argument == "-h")
-            options.help = true;
-        else if (argument == "--install")
-            options.install = true;
-        else if (argument == "--float")
-            options.floatSamples = true;
-        else if (argument == "--sync")
-            options.sync = true;
-        else if (argument == "--wav" || argument == "-o")
-            options.wavFile = cwd.getChildFile (value());
-        else if (argument == "--midi")
-            options.midiFile = cwd.getChildFile (value());
-        else if (argument == "--demo")
-            options.demoFolder = cwd.getChildFile (value());
-        else if (argument == "--soundfont")
-            options.soundFont = cwd.getChildFile (value());
-        else if (argument == "--preset")
-            options.preset = value();
-        else if (argument == "--plugin")
-            options.plugins.add (cwd.getChildFile (value()).getFullPathName());
-        else if (argument == "--pads")
-            readPadFolder (cwd.getChildFile (value()), options, error);
-        else if (argument == "--pad")
-        {
-            const auto assignment = value();
-            const auto key = keyFromName (assignment.upToFirstOccurrenceOf ("=", false, false));
-            if (! assignment.containsChar ('=') || ! key)
-                error = "--pad takes KEY=FILE, such as E=pads/e-major.wav, not \"" + assignment + "\"";
-            else
-                options.padFiles[(size_t) *key] = cwd.getChildFile (assignment.fromFirstOccurrenceOf ("=", false, false));
-        }
-        else if (argument == "--keys")
-        {
-            if (auto keys = parseKeySequence (value(), error))
-                options.keys = *keys;
-        }
-        else if (argument == "--seed" || argument == "--block")
-        {
-            const auto text = value();
-            const auto number = parseNumber (text);
-            const auto high = argument == "--seed" ? 2147483647.0 : 8192.0;
-            const auto low = argument == "--seed" ? 1.0 : 16.0;
-            if (! number || *number != std::floor (*number) || *number < low || *number > high)
-                error = argument + " takes a whole number from " + juce::String ((juce::int64) low) + " to "
-                      + juce::String ((juce::int64) high) + ", not \"" + text + "\"";
-            else if (argument == "--seed")
-                options.seed = (std::uint32_t) *number;
-            else
-                options.blockSize = (int) *number;
-        }
-        else if (const auto* row = std::find_if (std::begin (numberOptions), std::end (numberOptions),
-                                                 [&] (const auto& r) { return argument == r.name; });
-                 row != std::end (numberOptions))
-        {
-            const auto text = value();
-            const auto number = parseNumber (text);
-            if (! number || *number < row->low || *number > row->high)
-                error = argument + " takes a number from " + juce::String (row->low) + " to " + juce::String (row->high)
-                      + ", not \"" + text + "\"";
-            else
-                options.*(row->field) = *number;
-        }
-        else
-            error = "unknown option \"" + argument + "\" (see --help)";
-    }
-
-    if (error.isEmpty() && options.keys.back().seconds >= options.lengthSeconds)
-        error = "the last key change (" + juce::String (options.keys.back().seconds) + " s) is not inside the render of "
-              + juce::String (options.lengthSeconds) + " s";
-
-    for (size_t key = 0; key < options.padFiles.size() && error.isEmpty(); ++key)
-        if (options.padFiles[key] != juce::File())
-            checkReadable (options.padFiles[key], "pad file", error);
-    if (error.isEmpty() && options.soundFont != juce::File())
-        checkReadable (options.soundFont, "SoundFont", error);
-    for (const auto& output : { options.wavFile, options.midiFile })
-        if (error.isEmpty() && output != juce::File())
-            checkWritable (output, error);
-    if (error.isEmpty() && options.soundFont != juce::File() && ! options.makesAudio())
-        error = "--soundfont mixes the notes into the pad bed: give the WAV file with --wav";
-    for (const auto& path : options.plugins)
-        if (error.isEmpty() && (! juce::File (path).isDirectory() || ! juce::File (path).hasFileExtension ("vst3;lv2")
-                                || (bundleFor (Plugin::velloran, { path }).isEmpty() && bundleFor (Plugin::ostrevo, { path }).isEmpty())))
-            error = "--plugin takes a built Velloran or Ostrevo bundle (Velloran.vst3, Ostrevo.lv2, ...), not " + path;
-    if (error.isEmpty() && options.seed && bundleFor (Plugin::ostrevo, options.plugins).isNotEmpty())
-        error = "--seed needs the Ostrevo built into this tool: a loaded bundle draws its own seed, as in a DAW";
-
+        readOption (arguments, i, options, error);
+    if (error.isEmpty())
+        checkCombination (options, arguments.size(), error);
+    if (error.isEmpty())
+        checkInputs (options, error);
     if (error.isNotEmpty())
         return std::nullopt;
     return options;
 }
 
+juce::String presetList()
+{
+    return juce::StringArray (DrovaneV2Processor::presetNames, DrovaneV2Processor::numPrograms).joinIntoString (", ");
+}
+
+juce::String versionText()
+{
+    return juce::String ("drovane-render ") + DROVANE_VERSION;
+}
+
 juce::String helpText()
 {
-    return R"help(drovane-render: pad beds and generated notes from Velloran and Ostrevo, offline.
+    juce::String text = R"help(drovane-render: pad beds and generated notes from Velloran and Ostrevo, offline.
 
 Usage:
-  drovane-render                       the demo: pad files of its own, a minute of pads with
-                                       key changes, the notes as a MIDI file and (with the
-                                       General MIDI SoundFont installed) the two mixed
+  drovane-render                       the demo in ./drovane-demo: pad files of its own, a
+                                       minute of pads with key changes, the notes as a MIDI
+                                       file and (with the General MIDI SoundFont installed)
+                                       the two mixed
+  drovane-render --demo FOLDER         the same demo in FOLDER (--seed repeats one exactly)
   drovane-render [options]             a render of your own
   drovane-render --install             copies the built VST3 and LV2 bundles to ~/.vst3 and ~/.lv2
+  drovane-render --version             prints the version
 
 Pads (Velloran):
-  --pads FOLDER        pad files named by key: C.wav, F#.flac, Bb.aiff, Eb.mp3 ...
-  --pad KEY=FILE       one key's file (repeatable); WAV, AIFF, FLAC or MP3
-  --keys "C@0 E@8"     key sequence: KEY@SECONDS, rising times (default "C@0")
-  --crossfade S        crossfade between keys, 0.5 to 15 s (default 4)
-  --fade S             master fade in at the start, 0.1 to 15 s (default 3)
-  --volume V           0 to 1 (default 0.8)
-  --wav FILE, -o FILE  write the pad bed here (24-bit WAV; --float for 32-bit float)
+  --pads FOLDER        pad files named by key: C.wav, Pad F#.flac, Bb major.aiff, Eb.mp3,
+                       Warm Pad - A.ogg ... (one key in each name, one file per key; files
+                       whose names give no key are skipped and listed)
+  --pad KEY=FILE       one key's file (repeatable); WAV, AIFF, FLAC, MP3 or Ogg Vorbis
+  --keys "C@0 E@8"     key sequence: KEY@SECONDS, rising times (default "C@0"); every key
+                       in it needs a pad file
+  --allow-missing      render a key without a file anyway: the key before it keeps
+                       sounding, as on stage, and the summary says so
+  --crossfade S        crossfade between keys, {--crossfade}
+  --fade S             master fade in at the start, {--fade}
+  --volume V           Velloran's volume, {--volume}
+  --gain DB            the pad bed's level in the file, {--gain}.
+                       Velloran leaves room for all twelve keys at once (1/sqrt(12)), so
+                       a full-scale pad file comes out at -10.8 dBFS at volume 1;
+                       --gain 10.8 brings it back to full scale
+  -o FILE, --wav FILE  write the pad bed here; the extension names the format:
+                       {audio} (24-bit; --float makes a .wav 32-bit float)
 
 Notes (Ostrevo):
-  --midi FILE          write the generated notes and controllers as a standard MIDI file
-  --preset NAME        Drone, Drone Low, Drone 1+5, Texture, Texture Thick, Melody, Sprinkle,
-                       or a "(minor)" twin of the last four (default Texture)
-  --tempo BPM          20 to 300 (default 120); --sync ties the times to the tempo
-  --seed N             1 to 2147483647: the same seed gives the same notes. Without it a
+  --midi FILE          write the generated notes and controllers as a standard MIDI
+                       file ({notes})
+  --preset NAME        {presets}
+                       (default {preset})
+  --tempo BPM          {--tempo}; --sync ties the times to the tempo
+  --seed N             {--seed}: the same seed gives the same notes. Without it a
                        seed is drawn and printed, so any render can be repeated
   --soundfont FILE     play the notes through this SoundFont and mix them over the pad bed
-The key sequence sets Velloran's key and Ostrevo's root alike.
+  --notes-gain DB      the SoundFont notes' level in the mix, {--notes-gain}
+The key sequence sets Velloran's key and Ostrevo's root alike. With a SoundFont the summary
+shows the notes' level against the pads'.
 
 Render:
-  --length S           length in seconds (default 30)
-  --rate HZ            sample rate, 8000 to 384000 (default 48000)
-  --block N            block size, 16 to 8192 (default 512)
+  --length S           length in seconds, {--length}
+  --rate HZ            sample rate, {--rate}
+  --block N            block size, {--block}
   --plugin BUNDLE      use a built VST3 or LV2 bundle of Velloran or Ostrevo instead of the
                        processor built into this tool (repeatable)
+Outputs are written whole or not at all: a render goes to a hidden file beside the
+output and replaces it only when complete. Only regular files are written, never one
+the render reads, and never one file for two outputs.
 
 Examples:
   drovane-render --pads ~/pads --keys "C@0 E@8 G@20" --length 40 -o bed.wav
   drovane-render --preset Melody --keys "A@0" --tempo 90 --sync --length 60 --seed 7 --midi melody.mid
   drovane-render --pads ~/pads --keys "D@0 G@30" --length 60 --midi notes.mid \
-                 --soundfont /usr/share/sounds/sf2/TimGM6mb.sf2 -o mix.wav
+                 --soundfont /usr/share/sounds/sf2/TimGM6mb.sf2 -o mix.flac
   drovane-render --plugin build/.../Velloran.lv2 --pads ~/pads -o bed.wav
 )help";
+
+    const Options defaults;
+    for (const auto& row : numberOptions)
+        text = text.replace ("{" + juce::String (row.name) + "}",
+                             describeRange (row) + (row.get != nullptr ? " (default " + describeNumber (row, row.get (defaults)) + ")" : juce::String()));
+    return text.replace ("{audio}", output::acceptedExtensions (output::Content::audio))
+               .replace ("{notes}", output::acceptedExtensions (output::Content::notes))
+               .replace ("{presets}", wrapForHelp (presetList(), 23))
+               .replace ("{preset}", defaults.preset);
 }

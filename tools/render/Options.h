@@ -1,11 +1,26 @@
 #pragma once
 
 #include "KeySequence.h"
+#include "pads/processor/PadParameters.h"
+#include "shared/KeyNames.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <optional>
+
+/** A file per key, C to B; an empty File where a key has none. */
+using PadFiles = std::array<juce::File, drovane::numKeys>;
+
+/** A number from a plug-in's parameter table as the decimal it was written as: 0.1f
+    is not 0.1, and "--fade 0.1" must not fall below the range. */
+inline double asWritten (float value)
+{
+    return juce::String ((double) value, 6).getDoubleValue();
+}
+
+/** The tool's renders are stereo. */
+constexpr int renderChannels = 2;
 
 /** Everything a run of the tool is asked to do, as read from its command line. */
 struct Options
@@ -17,14 +32,18 @@ struct Options
     juce::File demoFolder;               // with no arguments: the demo goes here
     bool install = false;
     bool help = false;
+    bool version = false;
 
     // Pads
-    std::array<juce::File, 12> padFiles;
+    PadFiles padFiles;
+    juce::StringArray skippedPadFiles;   // audio files in a pad folder whose names give no key
     KeySequence keys { { 0, 0.0 } };
-    double crossfade = 4.0;
-    double fade = 3.0;
-    double volume = 0.8;
+    double crossfade = asWritten (padparameters::crossfade.defaultValue);
+    double fade = asWritten (padparameters::fade.defaultValue);
+    double volume = asWritten (padparameters::volume.defaultValue);
+    double gainDecibels = 0.0;           // on the pad bed, after Velloran
     bool floatSamples = false;
+    bool allowMissing = false;           // a key without a file keeps the key before it sounding
 
     // Notes
     juce::String preset = "Texture";
@@ -32,6 +51,7 @@ struct Options
     bool sync = false;
     std::optional<std::uint32_t> seed;
     juce::File soundFont;
+    double notesGainDecibels = -6.0;     // on the SoundFont's notes: about 9 dB under the demo's pads
 
     // Render
     double lengthSeconds = 30.0;
@@ -41,11 +61,17 @@ struct Options
 
     bool makesAudio() const { return wavFile != juce::File(); }
     bool makesNotes() const { return midiFile != juce::File() || soundFont != juce::File(); }
+    juce::int64 numFrames() const { return std::llround (lengthSeconds * sampleRate); }
 };
 
 /** Reads the command line (without the program name). Returns nothing and sets error
-    for anything it cannot use: unknown options, bad numbers, unknown keys, missing or
-    unreadable files, outputs in folders that do not exist. */
+    for anything it cannot use: unknown options, missing values, bad numbers, unknown
+    keys or presets, missing or unreadable input files, options that do not go together.
+    The outputs are checked when the render starts (checkOutputs). */
 std::optional<Options> parseOptions (const juce::StringArray& arguments, juce::String& error);
 
+/** Ostrevo's presets, as a list for messages: "Drone, Drone Low, ...". */
+juce::String presetList();
+
 juce::String helpText();
+juce::String versionText();

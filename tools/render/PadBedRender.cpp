@@ -1,18 +1,25 @@
+// renderPadBed: Velloran's pad bed, block by block, from the processor or its bundle.
 #include "OfflineHost.h"
 #include "Processors.h"
 #include "Renders.h"
 #include "pads/processor/DrovaneProcessor.h"
+#include "pads/processor/PadParameters.h"
+#include "pads/processor/PadState.h"
 
 #include <thread>
 
 namespace
 {
-// The parameters the pad render sets, with their plain ranges.
-constexpr ParameterRef crossfade { "crossfade", "Crossfade (seconds)", 0.5f, 15.0f };
-constexpr ParameterRef fade { "fade", "Master fade (seconds)", 0.1f, 15.0f };
-constexpr ParameterRef volume { "volume", "Volume", 0.0f, 1.0f };
-constexpr ParameterRef play { "play", "Start / Stop", 0.0f, 1.0f };
-constexpr ParameterRef midiTrigger { "midiTrigger", "Trigger via MIDI note", 0.0f, 1.0f };
+// The parameters the pad render sets, as Velloran's table declares them.
+constexpr ParameterRef refTo (const padparameters::Continuous& parameter)
+{
+    return { parameter.id, parameter.name, parameter.minimum, parameter.maximum };
+}
+
+constexpr ParameterRef refTo (const padparameters::Switch& parameter)
+{
+    return { parameter.id, parameter.name, 0.0f, 1.0f };
+}
 
 // Key changes are note-ons of the key, as a keyboard would play them.
 constexpr int keyNote = 60;
@@ -24,13 +31,11 @@ constexpr int loadTimeoutMilliseconds = 30000;
 // The state a project holds for Velloran with these pad files and the first key.
 juce::MemoryBlock padState (const Options& options)
 {
-    juce::XmlElement state ("Drovane");
-    state.setAttribute ("playing", 0);
-    state.setAttribute ("selectedKey", options.keys.front().key);
-    for (size_t key = 0; key < options.padFiles.size(); ++key)
-        state.setAttribute ("file" + juce::String (key), options.padFiles[key] != juce::File() ? options.padFiles[key].getFullPathName() : juce::String());
+    PadState state;
+    state.files = options.padFiles;
+    state.selectedKey = options.keys.front().key;
     juce::MemoryBlock data;
-    juce::AudioProcessor::copyXmlToBinary (state, data);
+    writePadState (state, data);
     return data;
 }
 
@@ -46,7 +51,7 @@ bool waitForPadFiles (juce::AudioProcessor& processor, const Options& options)
     const auto isLoading = [&]
     {
         for (size_t key = 0; key < options.padFiles.size(); ++key)
-            if (linked->getLoadStatus ((int) key) == "Loading...")
+            if (linked->getLoadState ((int) key) == LoadState::loading)
                 return true;
         return false;
     };
@@ -59,11 +64,32 @@ bool waitForPadFiles (juce::AudioProcessor& processor, const Options& options)
     }
     return true;
 }
+
+// Every file given must play. A key of the sequence without one keeps the key before it
+// sounding, as on stage: that is refused unless --allow-missing says it is meant.
+bool checkPadFiles (juce::AudioProcessor& processor, const Options& options, juce::String& error)
+{
+    auto* linked = dynamic_cast<DrovaneProcessor*> (&processor);
+    const auto stateOf = [linked] (int key) { return linked != nullptr ? linked->getLoadStatus (key) : juce::String ("no file"); };
+    for (int key = 0; key < drovane::numKeys && linked != nullptr; ++key)
+        if (options.padFiles[(size_t) key] != juce::File() && linked->getLoadState (key) != LoadState::ready)
+        {
+            error = "Velloran cannot play " + options.padFiles[(size_t) key].getFullPathName() + ": " + stateOf (key);
+            return false;
+        }
+    for (const auto& change : options.keys)
+        if (! options.allowMissing && options.padFiles[(size_t) change.key] == juce::File())
+        {
+            const juce::String name (drovane::keyNames[(size_t) change.key]);
+            error = "key " + name + " at " + juce::String (change.seconds) + " s has no pad file to play (" + stateOf (change.key)
+                  + "): give it one (--pad " + name + "=FILE), or --allow-missing to keep the key before it sounding";
+            return false;
+        }
+    return true;
+}
 } // namespace
 
-bool renderPadBed (const Options& options,
-                   const std::function<void (const juce::AudioBuffer<float>&, juce::int64)>& sink,
-                   juce::String& error)
+bool renderPadBed (const Options& options, const OfflineHost::AudioSink& sink, juce::String& error)
 {
     auto processor = makeProcessor (Plugin::velloran, options.plugins, options.sampleRate, options.blockSize, error);
     if (processor == nullptr)
@@ -73,8 +99,10 @@ bool renderPadBed (const Options& options,
     restorePluginState (*processor, state);
 
     OfflineHost host (*processor, options.sampleRate, options.blockSize, options.tempo);
-    if (! host.setParameter (crossfade, (float) options.crossfade) || ! host.setParameter (fade, (float) options.fade)
-        || ! host.setParameter (volume, (float) options.volume) || ! host.setParameter (midiTrigger, 1.0f))
+    if (! host.setParameter (refTo (padparameters::crossfade), (float) options.crossfade)
+        || ! host.setParameter (refTo (padparameters::fade), (float) options.fade)
+        || ! host.setParameter (refTo (padparameters::volume), (float) options.volume)
+        || ! host.setParameter (refTo (padparameters::midiTrigger), 1.0f))
     {
         error = "the Velloran processor lacks the parameters this tool sets";
         return false;
@@ -84,36 +112,21 @@ bool renderPadBed (const Options& options,
         error = "the pad files did not open within " + juce::String (loadTimeoutMilliseconds / 1000) + " s";
         return false;
     }
-    if (auto* linked = dynamic_cast<DrovaneProcessor*> (processor.get()))
-        for (size_t key = 0; key < options.padFiles.size(); ++key)
-            if (options.padFiles[key] != juce::File() && linked->getLoadStatus ((int) key) != "Ready")
-            {
-                error = "Velloran cannot play " + options.padFiles[key].getFullPathName() + ": "
-                      + linked->getLoadStatus ((int) key);
-                return false;
-            }
-    host.setParameter (play, 1.0f);
+    if (! checkPadFiles (*processor, options, error))
+        return false;
+    host.setParameter (refTo (padparameters::play), 1.0f);
 
-    juce::MidiBuffer input;
+    juce::MidiMessageSequence input;
     for (const auto& change : options.keys)
-        input.addEvent (juce::MidiMessage::noteOn (1, keyNote + change.key, (juce::uint8) keyVelocity),
-                        (int) std::llround (change.seconds * options.sampleRate));
+        input.addEvent (juce::MidiMessage::noteOn (1, keyNote + change.key, (juce::uint8) keyVelocity).withTimeStamp (change.seconds));
 
     Progress progress ("pads", options.lengthSeconds);
-    host.render (std::llround (options.lengthSeconds * options.sampleRate), input, sink, nullptr, progress);
-    return true;
-}
-
-std::optional<juce::AudioBuffer<float>> renderPadBed (const Options& options, juce::String& error)
-{
-    juce::AudioBuffer<float> audio (2, (int) std::llround (options.lengthSeconds * options.sampleRate));
-    const auto collect = [&audio] (const juce::AudioBuffer<float>& block, juce::int64 firstFrame)
+    if (! host.render (options.numFrames(), input, sink, nullptr, progress))
     {
-        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-            audio.copyFrom (channel, (int) firstFrame, block, juce::jmin (channel, block.getNumChannels() - 1),
-                            0, block.getNumSamples());
-    };
-    if (! renderPadBed (options, collect, error))
-        return std::nullopt;
-    return audio;
+        error = "the render stopped";
+        return false;
+    }
+    // A file that fails while it streams (cut short since, its disk gone) holds and fades
+    // as on stage: a render of that is not what was asked for.
+    return checkPadFiles (*processor, options, error);
 }

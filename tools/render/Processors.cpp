@@ -1,3 +1,4 @@
+// The processors the tool drives: linked in, or loaded from a built bundle, and their state.
 #include "Processors.h"
 #include "generative/processor/DrovaneV2Processor.h"
 #include "pads/processor/DrovaneProcessor.h"

@@ -1,3 +1,4 @@
+// Progress's members: the progress bar of a long render.
 #include "Progress.h"
 
 #include <cstdio>

@@ -1,11 +1,11 @@
+// renderFiles and renderDemo: a run's notes, pad bed and mix, streamed into their files.
 #include "Render.h"
+#include "AudioRender.h"
 #include "DemoPads.h"
+#include "OutputChecks.h"
 #include "OutputFiles.h"
 #include "Processors.h"
 #include "Renders.h"
-#include "SoundFontPlayer.h"
-#include "Summary.h"
-#include "shared/KeyNames.h"
 
 #include <iostream>
 
@@ -14,82 +14,81 @@ namespace
 constexpr const char* demoKeys = "C@0 F@14 Ab@28 G@42";
 constexpr double demoSeconds = 60.0;
 constexpr const char* demoSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-constexpr float notesLevel = 0.5f;   // with the synth at full gain the notes sit under the pads
+// Where the demo puts its notes against its pads: under them, and clearly heard.
+constexpr float demoNotesAgainstPads = -9.0f;
 
-// Pads plus the notes through the SoundFont, scaled down only if the sum would clip.
-juce::AudioBuffer<float> mix (const juce::AudioBuffer<float>& pads, const juce::AudioBuffer<float>& notes)
+void reportWritten (const juce::File& file)
 {
-    juce::AudioBuffer<float> sum (pads);
-    for (int channel = 0; channel < sum.getNumChannels(); ++channel)
-        sum.addFrom (channel, 0, notes, channel % notes.getNumChannels(), 0,
-                     juce::jmin (sum.getNumSamples(), notes.getNumSamples()), notesLevel);
-    const auto peak = sum.getMagnitude (0, sum.getNumSamples());
-    if (peak > 0.99f)
-        sum.applyGain (0.99f / peak);
-    return sum;
+    std::cout << "wrote " << file.getFullPathName() << "\n";
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, const Options& options, juce::String& error)
+std::optional<juce::MidiMessageSequence> renderNotesOf (const Options& options, juce::String& error)
 {
-    if (! output::writeWav (file, audio, options.sampleRate, options.floatSamples, error))
+    const auto seed = chooseSeed (options);
+    auto notes = renderNotes (options, seed, error);
+    if (notes && bundleFor (Plugin::ostrevo, options.plugins).isEmpty())
+        std::cout << "notes: seed " << (juce::int64) seed << " (repeat with --seed " << (juce::int64) seed << ")\n";
+    else if (notes)
+        std::cout << "notes: the Ostrevo bundle drew its own seed\n";
+    return notes;
+}
+
+// The demo's pads and notes vary with the seed: a first pass measures the notes against
+// the pads, and the notes' gain moves them to where they are heard.
+bool levelDemoNotes (Options& options, juce::String& error)
+{
+    const auto notes = renderNotes (options, *options.seed, error);
+    if (! notes)
         return false;
-    std::cout << "wrote " << file.getFullPathName() << "\n";
+    AudioRender measuring (options, *notes);
+    if (! measuring.run (false, error))
+        return false;
+    if (const auto level = measuring.getMeter().getNotesAgainstPads())
+        options.notesGainDecibels += demoNotesAgainstPads - *level;
+    std::cout << "demo notes at " << juce::String (options.notesGainDecibels, 1) << " dB (--notes-gain), "
+              << juce::String (-demoNotesAgainstPads, 0) << " dB under the pads\n";
     return true;
 }
 } // namespace
 
 bool renderFiles (const Options& options, juce::String& error)
 {
-    // Everything is rendered before the first file is written, so a failed render
-    // leaves no file behind.
+    if (! checkOutputs (options, error))
+        return false;
+    for (const auto& name : options.skippedPadFiles)
+        std::cout << "pad folder: skipped \"" << name << "\" (no key in its name)\n";
+
     juce::MidiMessageSequence notes;
     if (options.makesNotes())
     {
-        const auto seed = chooseSeed (options);
-        auto rendered = renderNotes (options, seed, error);
+        auto rendered = renderNotesOf (options, error);
         if (! rendered)
             return false;
-        notes = *rendered;
-        if (bundleFor (Plugin::ostrevo, options.plugins).isEmpty())
-            std::cout << "notes: seed " << (juce::int64) seed << " (repeat with --seed " << (juce::int64) seed << ")\n";
-        else
-            std::cout << "notes: the Ostrevo bundle drew its own seed\n";
+        notes.swapWith (*rendered);
     }
 
-    std::optional<juce::AudioBuffer<float>> pads, mixed;
-    if (options.makesAudio())
-    {
-        pads = renderPadBed (options, error);
-        if (! pads)
-            return false;
-        if (options.soundFont != juce::File())
-        {
-            const auto played = playThroughSoundFont (options.soundFont, notes, options.sampleRate, pads->getNumSamples(), error);
-            if (! played)
-                return false;
-            mixed = mix (*pads, *played);
-        }
-    }
+    std::optional<AudioRender> audio;
+    if (options.makesAudio() && ! audio.emplace (options, notes).run (true, error))
+        return false;
 
     if (options.midiFile != juce::File())
     {
         if (! output::writeMidi (options.midiFile, notes, options.tempo, options.sampleRate, error))
             return false;
-        std::cout << "wrote " << options.midiFile.getFullPathName() << "\n";
+        reportWritten (options.midiFile);
     }
-    if (! pads)
+    if (! audio)
         return true;
-
-    // A mix file of its own keeps the plain pad bed; otherwise the mix is the WAV file.
-    const auto& bed = mixed && options.mixFile == juce::File() ? *mixed : *pads;
-    if ((mixed && options.mixFile != juce::File() && ! writeWav (options.mixFile, *mixed, options, error))
-        || ! writeWav (options.wavFile, bed, options, error))
+    if (! audio->finish (error))
         return false;
+    if (options.mixFile != juce::File() && options.soundFont != juce::File())
+        reportWritten (options.mixFile);
+    reportWritten (options.wavFile);
 
     int noteCount = 0;
     for (const auto* event : notes)
         noteCount += event->message.isNoteOn() ? 1 : 0;
-    printSummary (bed, options.sampleRate, options.keys, noteCount);
+    printSummary (audio->getMeter(), noteCount, ! options.floatSamples);
     return true;
 }
 
@@ -106,7 +105,7 @@ bool renderDemo (const juce::File& folder, std::optional<std::uint32_t> seed, ju
     for (int key = 0; key < drovane::numKeys; ++key)
     {
         const auto file = padFolder.getChildFile (juce::String (drovane::keyNames[(size_t) key]) + ".wav");
-        if (! output::writeWav (file, demo::makePad (key), demo::padSampleRate, false, error))
+        if (! output::writeAudio (file, demo::makePad (key), demo::padSampleRate, false, error))
             return false;
         options.padFiles[(size_t) key] = file;
     }
@@ -115,12 +114,15 @@ bool renderDemo (const juce::File& folder, std::optional<std::uint32_t> seed, ju
     options.keys = *parseKeySequence (demoKeys, error);
     options.lengthSeconds = demoSeconds;
     options.seed = seed;
+    options.seed = chooseSeed (options);
     options.wavFile = folder.getChildFile ("pads.wav");
     options.midiFile = folder.getChildFile ("notes.mid");
     if (const juce::File soundFont (demoSoundFont); soundFont.existsAsFile())
     {
         options.soundFont = soundFont;
         options.mixFile = folder.getChildFile ("mix.wav");
+        if (! levelDemoNotes (options, error))
+            return false;
     }
     else
         std::cout << "no mix: the General MIDI SoundFont " << demoSoundFont << " is not installed\n";

@@ -1,15 +1,12 @@
+// SoundFontPlayer's members: libfluidsynth driven block by block.
 #include "SoundFontPlayer.h"
 
 #include <fluidsynth.h>
 
-#include <memory>
-
 namespace
 {
 constexpr int warmPad = 89;   // General MIDI "Pad 2 (warm)", counted from 0
-
-struct SettingsDeleter { void operator() (fluid_settings_t* s) const { delete_fluid_settings (s); } };
-struct SynthDeleter { void operator() (fluid_synth_t* s) const { delete_fluid_synth (s); } };
+constexpr int drumChannel = 9;
 
 void send (fluid_synth_t* synth, const juce::MidiMessage& message)
 {
@@ -27,44 +24,68 @@ void send (fluid_synth_t* synth, const juce::MidiMessage& message)
 }
 } // namespace
 
-std::optional<juce::AudioBuffer<float>> playThroughSoundFont (const juce::File& soundFont,
-                                                              const juce::MidiMessageSequence& notes,
-                                                              double sampleRate, int numFrames,
-                                                              juce::String& error)
+struct SoundFontPlayer::Synth
 {
-    std::unique_ptr<fluid_settings_t, SettingsDeleter> settings (new_fluid_settings());
-    fluid_settings_setnum (settings.get(), "synth.sample-rate", sampleRate);
-    fluid_settings_setnum (settings.get(), "synth.gain", 1.0);
-    fluid_settings_setint (settings.get(), "synth.reverb.active", 1);
-    fluid_settings_setint (settings.get(), "synth.chorus.active", 0);
-    std::unique_ptr<fluid_synth_t, SynthDeleter> synth (new_fluid_synth (settings.get()));
-    if (synth == nullptr || fluid_synth_sfload (synth.get(), soundFont.getFullPathName().toRawUTF8(), 1) == FLUID_FAILED)
+    ~Synth()
     {
-        error = "cannot load the SoundFont " + soundFont.getFullPathName();
-        return std::nullopt;
+        if (synth != nullptr)
+            delete_fluid_synth (synth);
+        delete_fluid_settings (settings);
     }
 
-    for (int channel = 0; channel < 16; ++channel)
-        if (channel != 9)   // the drum channel keeps its kit
-            fluid_synth_program_change (synth.get(), channel, warmPad);
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_synth_t* synth = nullptr;
+};
 
-    juce::AudioBuffer<float> audio (2, numFrames);
-    audio.clear();
+std::unique_ptr<SoundFontPlayer> SoundFontPlayer::load (const juce::File& soundFont, const juce::MidiMessageSequence& notes,
+                                                        double sampleRate, juce::String& error)
+{
+    auto synth = std::make_unique<Synth>();
+    fluid_settings_setnum (synth->settings, "synth.sample-rate", sampleRate);
+    fluid_settings_setnum (synth->settings, "synth.gain", 1.0);
+    fluid_settings_setint (synth->settings, "synth.reverb.active", 1);
+    fluid_settings_setint (synth->settings, "synth.chorus.active", 0);
+    synth->synth = new_fluid_synth (synth->settings);
+    if (synth->synth == nullptr || fluid_synth_sfload (synth->synth, soundFont.getFullPathName().toRawUTF8(), 1) == FLUID_FAILED)
+    {
+        error = "cannot load the SoundFont " + soundFont.getFullPathName();
+        return nullptr;
+    }
+    for (int channel = 0; channel < 16; ++channel)
+        if (channel != drumChannel)   // the drum channel keeps its kit
+            fluid_synth_program_change (synth->synth, channel, warmPad);
+    return std::unique_ptr<SoundFontPlayer> (new SoundFontPlayer (std::move (synth), notes, sampleRate));
+}
+
+SoundFontPlayer::SoundFontPlayer (std::unique_ptr<Synth> synthToUse, const juce::MidiMessageSequence& notesToPlay, double rate)
+    : synth (std::move (synthToUse)), notes (notesToPlay), sampleRate (rate)
+{
+}
+
+SoundFontPlayer::~SoundFontPlayer() = default;
+
+void SoundFontPlayer::render (juce::AudioBuffer<float>& block)
+{
+    jassert (block.getNumChannels() >= 2);
+    const auto frames = block.getNumSamples();
     int done = 0;
     const auto renderUpTo = [&] (int frame)
     {
-        frame = juce::jlimit (done, numFrames, frame);
         if (frame > done)
-            fluid_synth_write_float (synth.get(), frame - done, audio.getWritePointer (0), done, 1,
-                                     audio.getWritePointer (1), done, 1);
+            fluid_synth_write_float (synth->synth, frame - done, block.getWritePointer (0), done, 1,
+                                     block.getWritePointer (1), done, 1);
         done = frame;
     };
 
-    for (const auto* holder : notes)
+    for (; nextEvent < notes.getNumEvents(); ++nextEvent)
     {
-        renderUpTo ((int) std::llround (holder->message.getTimeStamp() * sampleRate));
-        send (synth.get(), holder->message);
+        const auto& message = notes.getEventPointer (nextEvent)->message;
+        const auto frame = std::llround (message.getTimeStamp() * sampleRate) - position;
+        if (frame >= frames)
+            break;
+        renderUpTo ((int) juce::jmax ((juce::int64) done, frame));
+        send (synth->synth, message);
     }
-    renderUpTo (numFrames);
-    return audio;
+    renderUpTo (frames);
+    position += frames;
 }
