@@ -78,6 +78,11 @@ TEST_F (FileDropTest, OneFileOnAKeyButtonTakesThatKeyWhateverItsName)
     EXPECT_EQ (fileButtonText(), "Assign audio") << "a click ends the report";
     drop ({ write ("Loop.wav") }, centreOf ("assignAudio"));
     EXPECT_EQ (keys()[7], "Loop.wav");
+    EXPECT_EQ (fileButtonText(), "Placed Loop.wav on G");
+
+    processor.requestKey (9);   // as a MIDI note or the host would
+    editor->timerCallback();
+    EXPECT_EQ (fileButtonText(), "Assign audio") << "another key shows its own file";
 
     // Anywhere else it goes by its name.
     drop ({ write ("Bb.wav") }, background);
