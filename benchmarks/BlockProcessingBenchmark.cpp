@@ -1,12 +1,25 @@
-#include "generative/PluginProcessor.h"
+#include "generative/processor/DrovaneV2Processor.h"
 #include "tests/support/ParameterHelpers.h"
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 namespace
 {
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
+
+// A dense block of input must leave the host nearly all of its time.
+constexpr double goalPercent = 5.0;
+
+/** CPU time of this thread, the time Google Benchmark reports as CPU. */
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+}
 
 /** A block of player input: notes on the engine's channel and the next, controllers
     (sustain among them), pitch bend and now and then an all-notes-off, spread evenly. */
@@ -56,6 +69,8 @@ void processBlockWithInput (benchmark::State& state)
     midi.ensureSize (65536);
     juce::AudioBuffer<float> buffer (0, blockSize);
 
+    const auto cpuAtStart = threadCpuSeconds();
+
     for (auto _ : state)
     {
         // Refilling the host's buffer is a plain copy of a few kilobytes, small beside the block.
@@ -67,6 +82,12 @@ void processBlockWithInput (benchmark::State& state)
 
     state.SetItemsProcessed (state.iterations() * state.range (0));
     state.counters["blocks/s"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+
+    // CPU time per block as a share of the block's real-time length.
+    const auto blockSeconds = (threadCpuSeconds() - cpuAtStart) / (double) state.iterations();
+    state.counters["budget %"] = 100.0 * blockSeconds * sampleRate / blockSize;
+    if (state.range (0) > 0)
+        state.counters["goal %"] = goalPercent;
 }
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "generative/GenerativeEngine.h"
+#include "generative/engine/GenerativeEngine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,7 +57,7 @@ void engineMinute (benchmark::State& state, bool chords, bool sync)
     for (auto _ : state)
     {
         drovanev2::GenerativeEngine engine;
-        engine.sampleRate = sampleRate;
+        engine.setSampleRate (sampleRate);
 
         for (int b = 0; b < blocks; ++b)
         {

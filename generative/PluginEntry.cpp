@@ -1,6 +1,6 @@
 // Ostrevo's entry point for the plug-in formats; kept apart from the processor's code
 // so that tests and tools can hold Ostrevo and Velloran in one program.
-#include "PluginProcessor.h"
+#include "generative/processor/DrovaneV2Processor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

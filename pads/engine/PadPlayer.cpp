@@ -238,6 +238,9 @@ void PadPlayer::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& bu
     // A stream writes only a frame it delivers, so the held frame is simply the last one written.
     auto* frame = heldFrame[slot].data();
 
+    // Read through a lease, a cache page is pinned once for the stretch, not once a frame.
+    PadStream::PageLease lease (stream);
+
     for (int i = 0; i < length; ++i)
     {
         const auto master = stretchMasterGain[(size_t) i];
@@ -248,9 +251,9 @@ void PadPlayer::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& bu
 
         const auto frameIndex = (juce::int64) position;
         const auto fraction = (float) (position - (double) frameIndex);
-        const auto delivered = stream.readFrame (frameIndex, fraction, frame)
+        const auto delivered = lease.readFrame (frameIndex, fraction, frame)
                             || (mayWaitForDisk && ! missing
-                                && stream.waitForFrame (frameIndex, fraction, frame, offlineDiskWaitMs));
+                                && lease.waitForFrame (frameIndex, fraction, frame, offlineDiskWaitMs));
 
         missing = ! delivered;
         dropout = delivered ? juce::jmin (dropout + dropoutStep, 1.0f) : juce::jmax (dropout - dropoutStep, 0.0f);

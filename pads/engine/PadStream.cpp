@@ -79,14 +79,13 @@ std::size_t PadStream::getBufferBytes() const noexcept
 }
 
 //==============================================================================
-bool PadStream::readFrameFromPages (juce::int64 position, float fraction, float* out) noexcept
+bool PadStream::PageLease::readFrameFromPages (juce::int64 position, float fraction, float* out) noexcept
 {
     const auto wanted = position / pageFrames;
-    const auto offset = (int) (position % pageFrames);
 
     for (int slot = 0; slot < numPages; ++slot)
     {
-        auto& page = pages[(size_t) slot];
+        auto& page = stream.pages[(size_t) slot];
 
         if (page.index.load() != wanted)
             continue;
@@ -96,30 +95,35 @@ bool PadStream::readFrameFromPages (juce::int64 position, float fraction, float*
         // Each side writes one atomic and then reads the other, so this holds only with
         // sequentially consistent operations on both sides: under release/acquire both
         // reads may still return the old values, and the reader refills the slot we read.
-        pinnedPage.exchange (slot);
+        // The exchange lets go of the page held so far in the same step.
+        stream.pinnedPage.exchange (slot);
+        pinned = true;
+        heldStart = noPage;
 
         if (page.index.load() == wanted)
         {
-            interpolate (page.buffer, offset, fraction, out);
-            pinnedPage.exchange (-1);
+            // From here the slot's index may be invalidated, but its samples stay until the pin goes.
+            heldStart = wanted * pageFrames;
+            heldChannels = { page.buffer.getReadPointer (0), page.buffer.getReadPointer (1) };
+            interpolate (heldChannels.data(), (int) (position - heldStart), fraction, out);
             return true;
         }
-
-        pinnedPage.exchange (-1);
     }
 
+    release();
     return false;
 }
 
-bool PadStream::waitForFrame (juce::int64 position, float fraction, float* out, int timeoutMs)
+bool PadStream::PageLease::waitForFrame (juce::int64 position, float fraction, float* out, int timeoutMs)
 {
+    // A miss lets go of the held page, so the reader has every slot while we wait.
     if (readFrame (position, fraction, out))
         return true;
 
     // Tell the reader where we are and cut its poll short; then sleep until it has
     // filled a page, which may or may not be the one we need.
-    wantedPosition.exchange (position);
-    notify();
+    stream.wantedPosition.exchange (position);
+    stream.notify();
 
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
@@ -129,7 +133,7 @@ bool PadStream::waitForFrame (juce::int64 position, float fraction, float* out, 
         if (remaining <= 0)
             return false;
 
-        pageFilled.wait (remaining);
+        stream.pageFilled.wait (remaining);
 
         if (readFrame (position, fraction, out))
             return true;
@@ -230,7 +234,7 @@ bool PadStream::fillPage (juce::int64 page, const WantedPages& keep)
         if (std::find (keep.begin(), keep.end(), candidate.index.load()) != keep.end())
             continue;
 
-        // Invalidate before looking at the pin (the mirror image of readFrame, with the
+        // Invalidate before looking at the pin (the mirror image of PageLease, with the
         // same need for sequentially consistent operations): a slot the audio thread has
         // pinned is skipped, and it will not pin this one again.
         candidate.index.exchange (-1);

@@ -14,8 +14,8 @@
     position the audio thread announces in wantedPosition. The file is an endless
     loop: the frame after the last one is frame 0.
 
-    Threads: the loader constructs and destroys it, the audio thread calls readFrame
-    and stores wantedPosition, any thread may read readFailed.
+    Threads: the loader constructs and destroys it, the audio thread reads frames (through
+    a PageLease or readFrame) and stores wantedPosition, any thread may read readFailed.
 */
 class PadStream : public juce::Thread
 {
@@ -33,30 +33,85 @@ public:
     PadStream (const juce::File& file, std::unique_ptr<juce::AudioFormatReader> reader);
     ~PadStream() override;
 
-    /** Audio thread. Writes the stereo frame at position + fraction (linearly
-        interpolated) to out[0] and out[1] and returns true, or returns false and
-        leaves out untouched when that frame is not in memory. Never waits.
-        position must lie in 0 .. length - 1 and fraction in [0, 1).
+    /** The audio thread's reading of a stream over a run of frames, such as one stretch
+        of the render. The cache page it last read from stays pinned until it reads from
+        another page, misses a frame or ends, so consecutive frames of one page pay for
+        the pin once; a page it holds is never refilled. One lease at a time per stream,
+        and nothing else reads the stream while it lives.
     */
-    bool readFrame (juce::int64 position, float fraction, float* out) noexcept
+    class PageLease
     {
-        jassert (position >= 0 && position < length);
+    public:
+        explicit PageLease (PadStream& streamToRead) noexcept : stream (streamToRead) {}
+        ~PageLease() { release(); }
 
-        // Inline for the render's inner loop: most reads come from the head.
-        if (position < head.getNumSamples() - 1)
+        /** Writes the stereo frame at position + fraction (linearly interpolated) to
+            out[0] and out[1] and returns true, or returns false and leaves out untouched
+            when that frame is not in memory. Never waits.
+            position must lie in 0 .. length - 1 and fraction in [0, 1).
+        */
+        bool readFrame (juce::int64 position, float fraction, float* out) noexcept
         {
-            interpolate (head, (int) position, fraction, out);
-            return true;
+            jassert (position >= 0 && position < stream.length);
+
+            // Inline for the render's inner loop: most reads come from the head or the held page.
+            if (position < stream.head.getNumSamples() - 1)
+            {
+                interpolate (stream.head.getArrayOfReadPointers(), (int) position, fraction, out);
+                return true;
+            }
+
+            if (const auto offset = position - heldStart; (juce::uint64) offset < (juce::uint64) pageFrames)
+            {
+                interpolate (heldChannels.data(), (int) offset, fraction, out);
+                return true;
+            }
+
+            return readFrameFromPages (position, fraction, out);
         }
 
-        return readFrameFromPages (position, fraction, out);
+        /** Rendering faster than real time only (a host's export): like readFrame, but a
+            frame that is not in memory is asked for at once and waited for, up to timeoutMs.
+            Returns false when it has not arrived by then. Never call it in real time.
+        */
+        bool waitForFrame (juce::int64 position, float fraction, float* out, int timeoutMs);
+
+    private:
+        // Held while no page is: position - noPage is never below pageFrames.
+        static constexpr juce::int64 noPage = -pageFrames;
+
+        bool readFrameFromPages (juce::int64 position, float fraction, float* out) noexcept;
+
+        // Inline, so that a lease that only read the head costs nothing to end.
+        void release() noexcept
+        {
+            if (! pinned)
+                return;
+
+            stream.pinnedPage.exchange (-1);
+            pinned = false;
+            heldStart = noPage;
+        }
+
+        PadStream& stream;
+        bool pinned = false;
+        juce::int64 heldStart = noPage;
+        std::array<const float*, 2> heldChannels {};
+
+        JUCE_DECLARE_NON_COPYABLE (PageLease)
+    };
+
+    /** One frame, as PageLease::readFrame reads it, holding no page afterwards. */
+    bool readFrame (juce::int64 position, float fraction, float* out) noexcept
+    {
+        return PageLease (*this).readFrame (position, fraction, out);
     }
 
-    /** Rendering faster than real time only (a host's export): like readFrame, but a
-        frame that is not in memory is asked for at once and waited for, up to timeoutMs.
-        Returns false when it has not arrived by then. Never call it in real time.
-    */
-    bool waitForFrame (juce::int64 position, float fraction, float* out, int timeoutMs);
+    /** One frame, as PageLease::waitForFrame waits for it, holding no page afterwards. */
+    bool waitForFrame (juce::int64 position, float fraction, float* out, int timeoutMs)
+    {
+        return PageLease (*this).waitForFrame (position, fraction, out, timeoutMs);
+    }
 
     /** Whether a file may be opened for streaming at all: a regular file, or a link to
         one. Opening a FIFO blocks until something writes to it, and a device may never end. */
@@ -84,16 +139,15 @@ private:
 
     using WantedPages = std::array<juce::int64, 3>;
 
-    static void interpolate (const juce::AudioBuffer<float>& source, int offset, float fraction, float* out) noexcept
+    static void interpolate (const float* const* channels, int offset, float fraction, float* out) noexcept
     {
         for (int channel = 0; channel < 2; ++channel)
         {
-            const auto* samples = source.getReadPointer (channel, offset);
+            const auto* samples = channels[channel] + offset;
             out[channel] = samples[0] + (samples[1] - samples[0]) * fraction;
         }
     }
 
-    bool readFrameFromPages (juce::int64 position, float fraction, float* out) noexcept;
     void run() override;
     int readAhead (juce::uint32& lastActivity);
     bool reopen();
@@ -103,7 +157,7 @@ private:
 
     juce::AudioBuffer<float> head;
     std::array<Page, numPages> pages;
-    std::atomic<int> pinnedPage { -1 };
+    std::atomic<int> pinnedPage { -1 };   // the slot a PageLease holds
     juce::WaitableEvent pageFilled;   // signalled by the reader after each page it fills
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioFormatManager formatManager;

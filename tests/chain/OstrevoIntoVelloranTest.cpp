@@ -1,4 +1,4 @@
-#include "generative/PluginProcessor.h"
+#include "generative/processor/DrovaneV2Processor.h"
 #include "pads/processor/DrovaneProcessor.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/ParameterHelpers.h"

@@ -1,4 +1,4 @@
-#include "generative/PluginProcessor.h"
+#include "generative/processor/DrovaneV2Processor.h"
 #include "tests/fuzz/StateFuzzing.h"
 
 #include <cstdint>

@@ -45,6 +45,58 @@ TEST (PadStreamChurn, AudioThreadNeverSeesAPageBeingRefilled)
     EXPECT_GT (delivered, 10000u);
 }
 
+TEST (PadStreamChurn, ALeaseKeepsItsPageWhileTheReaderMovesOn)
+{
+    // As the render holds a page over a stretch, but for milliseconds: the reader is sent
+    // far ahead right after the lease took its page, and takes over the other slots while
+    // the lease reads the held page again and again. Every frame must still be delivered,
+    // and be that page's; a page refilled under the lease shows here even without a sanitizer.
+    constexpr juce::int64 frames = 64 * PadStream::pageFrames + 17;
+    const testsupport::TemporaryAudioFolder folder;
+    PadStream stream (folder.path ("synthetic"), std::make_unique<testsupport::SyntheticReader> (frames));
+
+    std::mt19937 random (11);
+    std::uniform_int_distribution<juce::int64> streamed (PadStream::maxHeadFrames, frames - 1);
+    std::array<float, 2> frame {};
+    int rounds = 0;
+    const auto start = juce::Time::getMillisecondCounter();
+
+    while (juce::Time::getMillisecondCounter() - start < 1500)
+    {
+        const auto held = streamed (random);
+        stream.wantedPosition = held;
+
+        while (! stream.readFrame (held, 0.5f, frame.data()))
+            juce::Thread::sleep (1);
+
+        PadStream::PageLease lease (stream);
+        ASSERT_TRUE (lease.readFrame (held, 0.5f, frame.data()));
+
+        stream.wantedPosition = (held + frames / 2) % frames;
+        stream.notify();
+
+        const auto first = held - held % PadStream::pageFrames;
+        const auto end = juce::jmin (first + PadStream::pageFrames, frames);
+        const auto roundStart = juce::Time::getMillisecondCounter();
+
+        while (juce::Time::getMillisecondCounter() - roundStart < 4)
+        {
+            for (auto position = first; position < end; ++position)
+            {
+                ASSERT_TRUE (lease.readFrame (position, 0.5f, frame.data())) << "at " << position;
+
+                const auto expected = testsupport::identifyingFrameBetween (position, (position + 1) % frames, 0.5f);
+                ASSERT_NEAR (frame[0], expected[0], 1.0e-6f) << "at " << position;
+                ASSERT_NEAR (frame[1], expected[1], 1.0e-6f) << "at " << position;
+            }
+        }
+
+        ++rounds;
+    }
+
+    EXPECT_GT (rounds, 20);
+}
+
 TEST (PadStreamChurn, AnExportWaitsForEveryFrame)
 {
     // As a render faster than real time reads: nothing announced ahead, every page

@@ -44,7 +44,8 @@ void click (juce::Button& button)
 
     button.addListener (&listener);
     button.triggerClick();
-    for (auto waited = 0; (! listener.seen || button.isDown()) && waited < 5000; waited += 5)
+    // The framework releases a flashed button at its next paint, which a hidden one never gets.
+    for (auto waited = 0; (! listener.seen || (button.isDown() && button.isShowing())) && waited < 5000; waited += 5)
         runMessageLoop (5);
     button.removeListener (&listener);
 }

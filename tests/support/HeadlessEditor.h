@@ -24,7 +24,7 @@ juce::File savePicture (const juce::Image& image, const juce::String& name);
 void runMessageLoop (int milliseconds);
 
 /** Clicks a button as the user does, through the message the framework posts, and
-    returns once the click was handled and the button no longer shows pressed (JUCE
+    returns once the click was handled and a shown button no longer shows pressed (JUCE
     flashes it down for 100 ms). Waits on the events, not on a fixed time, so a loaded
     machine gives the same picture. */
 void click (juce::Button& button);

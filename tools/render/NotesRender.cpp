@@ -1,7 +1,7 @@
 #include "OfflineHost.h"
 #include "Processors.h"
 #include "Renders.h"
-#include "generative/PluginProcessor.h"
+#include "generative/processor/DrovaneV2Processor.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "Processors.h"
-#include "generative/PluginProcessor.h"
+#include "generative/processor/DrovaneV2Processor.h"
 #include "pads/processor/DrovaneProcessor.h"
 
 namespace

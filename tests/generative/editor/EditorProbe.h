@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generative/PluginEditor.h"
+#include "generative/editor/DrovaneV2Editor.h"
 
 // The editor's controls, for tests that look at them or click them as a user would.
 struct DrovaneV2EditorProbe

@@ -1,4 +1,4 @@
-#include "generative/PluginEditor.h"
+#include "generative/editor/DrovaneV2Editor.h"
 #include "tests/support/HeadlessEditor.h"
 #include "tests/support/ParameterHelpers.h"
 

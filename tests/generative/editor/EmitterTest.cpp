@@ -1,4 +1,4 @@
-#include "generative/PluginEditor.h"
+#include "generative/editor/DrovaneV2Editor.h"
 
 #include <gtest/gtest.h>
 
