@@ -16,10 +16,9 @@ const juce::Colour sliderText { 0xffd5e3e8 };
 const juce::String assignText { "Assign audio" };
 
 /** Opens the system's file dialog and hands on what it returns. */
-void launchSystemDialog (juce::FileChooser& chooser, std::function<void (const juce::File&)> done)
+void launchSystemDialog (juce::FileChooser& chooser, int flags, std::function<void (const juce::Array<juce::File>&)> done)
 {
-    chooser.launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                         [done = std::move (done)] (const juce::FileChooser& closed) { done (closed.getResult()); });
+    chooser.launchAsync (flags, [done = std::move (done)] (const juce::FileChooser& closed) { done (closed.getResults()); });
 }
 } // namespace
 
@@ -51,6 +50,7 @@ void DrovaneEditor::addPadButtons()
 
         pad->onClick = [this, key]
         {
+            report = {};
             shownKey = key;
             processor.requestKey (key);
             timerCallback();
@@ -188,20 +188,14 @@ void DrovaneEditor::resized()
 
 void DrovaneEditor::timerCallback()
 {
-    shownKey = processor.selectedKey.load();
+    // A key selected from elsewhere (host, MIDI) shows its own file again.
+    if (const auto key = processor.selectedKey.load(); key != shownKey)
+    {
+        report = {};
+        shownKey = key;
+    }
 
-    const auto name = processor.getFileName (shownKey);
-    fileButton.setButtonText (name.isEmpty() ? assignText : name);
-
-    auto tooltip = name.isNotEmpty() ? name + juce::String::fromUTF8 (" \xe2\x80\x94 click to replace audio")
-                                     : "Choose audio for " + juce::String (drovane::keyNames[(size_t) shownKey]);
-    // Only a state that keeps the key silent needs saying.
-    const auto state = processor.getLoadState (shownKey);
-
-    if (state != LoadState::none && state != LoadState::ready && state != LoadState::unassigned)
-        tooltip << "\n" << loadStateText (state);
-
-    fileButton.setTooltip (tooltip);
+    refreshFileButton();
 
     const auto transport = playbackMode.load() >= 0.5f;
     const auto isPlaying = processor.playing.load();
@@ -220,28 +214,26 @@ void DrovaneEditor::timerCallback()
     }
 }
 
-void DrovaneEditor::chooseFile()
+// The selected key's file and state, or the report of the files just placed.
+void DrovaneEditor::refreshFileButton()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Choose pad audio", juce::File(), "*.mp3;*.wav;*.aiff;*.aif;*.flac",
-                                                   true, false, nullptr);
-
-    // The file goes to the key shown now, whatever is selected when the dialog closes;
-    // and the editor may be gone by then.
-    const auto key = shownKey;
-    fileButton.setEnabled (false);
-
-    showFileDialog (*chooser, [editor = juce::Component::SafePointer<DrovaneEditor> (this), key] (const juce::File& result)
+    if (! report.isEmpty())
     {
-        if (editor != nullptr)
-            editor->fileChosen (key, result);
-    });
-}
+        fileButton.setButtonText (report.text);
+        fileButton.setTooltip (report.details);
+        return;
+    }
 
-void DrovaneEditor::fileChosen (int key, const juce::File& result)
-{
-    if (result.existsAsFile())
-        processor.loadFile (key, result);
+    const auto name = processor.getFileName (shownKey);
+    fileButton.setButtonText (name.isEmpty() ? assignText : name);
 
-    fileButton.setEnabled (true);
-    timerCallback();
+    auto tooltip = name.isNotEmpty() ? name + juce::String::fromUTF8 (" \xe2\x80\x94 click to replace audio")
+                                     : "Choose audio for " + juce::String (drovane::keyNames[(size_t) shownKey]);
+    // Only a state that keeps the key silent needs saying.
+    const auto state = processor.getLoadState (shownKey);
+
+    if (state != LoadState::none && state != LoadState::ready && state != LoadState::unassigned)
+        tooltip << "\n" << loadStateText (state);
+
+    fileButton.setTooltip (tooltip);
 }

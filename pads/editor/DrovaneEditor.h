@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pads/editor/EditorButtons.h"
+#include "pads/editor/PlacementReport.h"
 #include "pads/processor/DrovaneProcessor.h"
 #include "shared/PlaybackButton.h"
 
@@ -9,14 +10,17 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 /** Velloran's window: twelve key buttons showing each key's level, the button that
-    assigns a file to the selected key, playback controls and three sliders.
+    assigns a file to the selected key, playback controls and three sliders. Files
+    dropped onto it go to the key under the pointer (one file) or by their names.
 
     Reads the processor 30 times a second through its atomics and getters; changes it
-    only through parameter attachments, requestKey, setPlaying and loadFile.
+    only through parameter attachments, requestKey, setPlaying and assignFiles.
 */
 class DrovaneEditor : public juce::AudioProcessorEditor,
+                      public juce::FileDragAndDropTarget,   // public: the framework finds it by dynamic_cast
                       private juce::Timer
 {
 public:
@@ -29,10 +33,19 @@ public:
     /** Refreshes every control from the processor; also called after each user action. */
     void timerCallback() override;
 
-    /** Shows the file dialog and reports its result (an empty File when cancelled) once it
-        closes. Opens the system's dialog unless replaced, as tests do. */
-    using FileDialog = std::function<void (juce::FileChooser&, std::function<void (const juce::File&)> done)>;
+    /** Shows the file dialog with the FileBrowserComponent flags given and reports the
+        files chosen (none when cancelled) once it closes. Opens the system's dialog
+        unless replaced, as tests do. */
+    using FileDialog = std::function<void (juce::FileChooser&, int flags, std::function<void (const juce::Array<juce::File>&)> done)>;
     FileDialog showFileDialog;
+
+    // Files dragged over the window: one file on a key button goes to that key (on the
+    // file button, to the selected key); anything else goes by the files' names.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
 private:
     struct SliderRow
@@ -51,8 +64,13 @@ private:
     void addPlaybackChoices();
     void addFileAndPlayButtons();
     void addSliderRows();
+    void refreshFileButton();
     void chooseFile();
-    void fileChosen (int key, const juce::File& result);
+    void filesChosen (int key, juce::Array<juce::File> results);
+
+    int keyTakingDrop (const juce::StringArray& files, juce::Point<int> position) const;
+    void showDropTargets (const juce::StringArray& files, juce::Point<int> position);
+    void place (const drovane::PlacedFiles& placed, bool reportPlainAssignment);
 
     DrovaneProcessor& processor;
     std::atomic<float>& playbackMode;
@@ -72,6 +90,9 @@ private:
 
     std::unique_ptr<juce::FileChooser> chooser;
     int shownKey = 0;
+
+    std::vector<int> keysByName;   // the keys the files being dragged would take by name
+    PlacementReport report;        // shown on the file button until the next action
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaneEditor)
 };

@@ -65,7 +65,12 @@ void PadButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlight
         g.fillRect (r.withTop (r.getY() + (1.0f - levelFraction (level)) * r.getHeight()));
     }
 
-    if (selected || hasKeyboardFocus (false))
+    if (dropTarget)
+    {
+        g.setColour (accent);
+        g.drawRoundedRectangle (r.reduced (1.0f), padCorner, 2.4f);
+    }
+    else if (selected || hasKeyboardFocus (false))
     {
         g.setColour (brightText);
         g.drawRoundedRectangle (r, padCorner, 1.8f);

@@ -4,7 +4,8 @@
 
 /** One key of Velloran's editor. The editor's timer sets what it shows: the key's
     level as a fill rising over a 60 dB scale, whether a file is assigned and whether
-    the key is selected. */
+    the key is selected; while files are dragged over the window, whether this key
+    would take one. */
 class PadButton : public juce::TextButton
 {
 public:
@@ -16,6 +17,7 @@ public:
     float level = 0.0f;      // linear, 0..1
     bool selected = false;
     bool assigned = false;
+    bool dropTarget = false;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadButton)

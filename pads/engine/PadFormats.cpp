@@ -1,4 +1,4 @@
-// The formats pad files are read in, and the check that a file holds all it announces.
+// The formats pad files are read in, the files taken as pad files, and the check that a file holds all it announces.
 #include "PadFormats.h"
 
 #include "Mpg123AudioFormat.h"
@@ -84,6 +84,19 @@ bool readsLastFrames (juce::AudioFormatReader& reader)
     return reader.read (&frames, 0, count, reader.lengthInSamples - count, true, true);
 }
 } // namespace
+
+juce::String padFilePatterns()
+{
+    return "*." + juce::StringArray::fromTokens (padFileExtensions, ";", {}).joinIntoString (";*.");
+}
+
+juce::Array<juce::File> padFilesIn (const juce::File& folder)
+{
+    auto files = folder.findChildFiles (juce::File::findFiles, false);
+    files.removeIf ([] (const juce::File& file) { return ! file.hasFileExtension (padFileExtensions); });
+    files.sort();
+    return files;
+}
 
 void registerPadFormats (juce::AudioFormatManager& formats)
 {

@@ -4,6 +4,15 @@
 
 namespace drovane
 {
+/** The extensions a pad file may have, in the order the file chooser offers them. */
+inline constexpr const char* padFileExtensions = "mp3;wav;aiff;aif;flac;ogg";
+
+/** The chooser's patterns for the same extensions: "*.mp3;*.wav;…". */
+juce::String padFilePatterns();
+
+/** The pad files in a folder, by extension (its subfolders are not searched), sorted by name. */
+juce::Array<juce::File> padFilesIn (const juce::File& folder);
+
 /** Registers every format a pad file may have: WAV (the default), AIFF, FLAC, Ogg Vorbis,
     and MP3 through libmpg123 (gapless, sample-exact seeking). */
 void registerPadFormats (juce::AudioFormatManager& formats);

@@ -77,6 +77,13 @@ public:
     LoadState getLoadState (int key) const;   // LoadState::none for a key outside 0..11
     juce::String getLoadStatus (int key) const;   // the state's text, for the user
 
+    /** Files the user gave, by key; a default File leaves its key as it is. Each is
+        loaded; then every other key whose file no longer exists looks for a file of the
+        same name in the given files' folders (a project moved to another folder or
+        machine) and loads it when found. Returns the files found so, by key.
+        Message thread: it looks at the disk. */
+    std::array<juce::File, numKeys> assignFiles (const std::array<juce::File, numKeys>& given);
+
     /** Audio thread: adopts the newest published bank unless that would swap out a
         stream that is still audible. Constant time, lock- and allocation-free. */
     void acquireBank();

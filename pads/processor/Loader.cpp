@@ -82,6 +82,47 @@ bool DrovaneProcessor::loadFile (int key, const juce::File& file)
     return true;
 }
 
+std::array<juce::File, DrovaneProcessor::numKeys> DrovaneProcessor::assignFiles (const std::array<juce::File, numKeys>& given)
+{
+    const auto isSet = [] (const juce::File& file) { return file.getFullPathName().isNotEmpty(); };
+
+    std::array<juce::File, numKeys> before;
+    {
+        const juce::ScopedLock lock (loaderLock);
+        before = padFiles;
+    }
+
+    juce::Array<juce::File> folders;
+    for (int key = 0; key < numKeys; ++key)
+    {
+        if (isSet (given[(size_t) key]))
+        {
+            loadFile (key, given[(size_t) key]);
+            folders.addIfNotAlreadyThere (given[(size_t) key].getParentDirectory());
+        }
+    }
+
+    std::array<juce::File, numKeys> found;
+    for (int key = 0; key < numKeys; ++key)
+    {
+        const auto& lost = before[(size_t) key];
+        if (isSet (given[(size_t) key]) || ! isSet (lost) || lost.existsAsFile())
+            continue;
+
+        for (const auto& folder : folders)
+        {
+            if (const auto moved = folder.getChildFile (lost.getFileName()); moved.existsAsFile())
+            {
+                found[(size_t) key] = moved;
+                loadFile (key, moved);
+                break;
+            }
+        }
+    }
+
+    return found;
+}
+
 juce::String DrovaneProcessor::getFileName (int key) const
 {
     if (! isKey (key))

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "shared/KeyFromFileName.h"
+#include "shared/KeyNames.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+/** What the window says after files were dropped or chosen: a line for the file button
+    and, for its tooltip, a line per file placed, found or refused. Empty when there is
+    nothing to say. */
+struct PlacementReport
+{
+    juce::String text;
+    juce::String details;
+
+    bool isEmpty() const noexcept { return text.isEmpty(); }
+};
+
+/** One file for one key, as a drop on a key button or a single chosen file gives it. */
+drovane::PlacedFiles placedOnKey (int key, const juce::File& file);
+
+/** The report of files placed on keys, and of missing files found beside them. */
+PlacementReport describePlacement (const drovane::PlacedFiles& placed,
+                                   const std::array<juce::File, drovane::numKeys>& found);
