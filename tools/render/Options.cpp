@@ -103,16 +103,7 @@ void readPadFolder (Options& options, const juce::String& path, juce::String& er
         error = "pad folder " + folder.getFullPathName() + " does not exist";
         return;
     }
-    juce::AudioFormatManager formats;
-    drovane::registerPadFormats (formats);
-    const auto extensions = formats.getWildcardForAllFormats().removeCharacters ("*");
-    juce::Array<juce::File> files;
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
-        if (file.hasFileExtension (extensions))
-            files.add (file);
-    files.sort();
-
-    const auto placed = drovane::placeFilesByName (files);
+    const auto placed = drovane::placeFilesByName (drovane::padFilesIn (folder));
     juce::StringArray unclear;
     std::map<int, juce::StringArray> sharing;   // per key, the files that all name it
     for (const auto& refused : placed.refused)
