@@ -18,9 +18,8 @@ deb=$(find "$work/out" -maxdepth 1 -name 'drovane_*_amd64.deb')
 [ -f "$deb" ] || { echo "FAILED: no drovane_<version>_amd64.deb in $work/out"; exit 1; }
 echo "built $(basename "$deb")"
 
-lintian --pedantic "$deb" 2> /dev/null > "$work/lintian.log" || true
-cat "$work/lintian.log"
-! grep -q '^E:' "$work/lintian.log" || problem "lintian reports errors"
+lintian --pedantic --fail-on error "$deb" > "$work/lintian.log" 2>&1 || problem "lintian reports errors"
+grep -v 'root privileges' "$work/lintian.log" || true
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"

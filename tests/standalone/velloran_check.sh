@@ -54,7 +54,8 @@ levels "$work/first.wav" | awk -v a=$((key_a + 3)) -v e=$((key_e + 3)) -v crossf
         if (power < low || !low) low = power; if (power > high) high = power }
     $e > 0.05 * peak { heard_e = 1 }
     END {
-        if (!started) bad = "no sound after the start button"
+        if (bad) ;
+        else if (!started) bad = "no sound after the start button"
         else if (silent_after_start) bad = "silence after playback started"
         else if (a_windows < 10) bad = "A sounded only " a_windows / 10 " s before E"
         else if (last != "E") bad = "the recording ends on " last ", not E"
