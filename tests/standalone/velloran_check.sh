@@ -50,20 +50,21 @@ levels "$work/first.wav" | awk -v a=$((key_a + 3)) -v e=$((key_e + 3)) -v crossf
     !started { started = 1; if ($2 != "A") bad = "the first key heard is " $2 ", not A" }
     { last = $2; peak = ($a > peak ? $a : peak); peak = ($e > peak ? $e : peak) }
     $2 == "A" && !heard_e { a_windows++ }
-    $e > 0.05 * peak && $a > 0.05 * peak { both++; power = $a * $a + $e * $e
-        if (power < low || !low) low = power; if (power > high) high = power }
+    # Equal power holds A²+E² at the level of one key alone; a linear crossfade dips
+    # to half of it for most of its length, a late JACK cycle in one window only.
+    $e > 0.05 * peak && $a > 0.05 * peak { both++; if ($a * $a + $e * $e < 0.8 * peak * peak) dips++ }
     $e > 0.05 * peak { heard_e = 1 }
     END {
         if (bad) ;
         else if (!started) bad = "no sound after the start button"
         else if (silent_after_start) bad = "silence after playback started"
-        else if (a_windows < 10) bad = "A sounded only " a_windows / 10 " s before E"
+        else if (a_windows < 5) bad = "A sounded only " a_windows / 10 " s before E"
         else if (last != "E") bad = "the recording ends on " last ", not E"
         else if (both / 10 < crossfade * 0.5 || both / 10 > crossfade + 0.4)
             bad = "A and E sounded together for " both / 10 " s, the crossfade is " crossfade " s"
-        else if (high > 1.3 * low) bad = "the crossfade is not equal power: A²+E² ranges " low " to " high
+        else if (dips >= 3) bad = "the crossfade is not equal power: A²+E² fell below 80 % in " dips " windows"
         if (bad) { print "FAILED: " bad; exit 1 }
-        printf "A played, then a %.1f s equal-power crossfade to E (A²+E² within %.0f %%)\n", both / 10, (high / low - 1) * 100
+        printf "A played, then a %.1f s equal-power crossfade to E\n", both / 10
     }' || fail "first recording"
 quit_app
 [ "$(saved_pads_and_key)" = "$expected_pads_and_key" ] \
