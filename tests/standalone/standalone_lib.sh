@@ -34,21 +34,37 @@ export DISPLAY=:$(cat "$work/display")
 export JACK_NO_START_SERVER=1
 JACK_DEFAULT_SERVER=drovane-$(pwd | cksum | cut -d' ' -f1)-$app_name
 export JACK_DEFAULT_SERVER
-jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
+# A client gets 5 s to be served: on a loaded machine the default half second refuses some.
+jackd -n "$JACK_DEFAULT_SERVER" -r -t 5000 -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
 server=$!
-timeout 10 jack_wait -w > /dev/null 2>&1 || fail "JACK did not start: $(cat "$work/jackd.log")"
+for _ in $(seq 20); do jack_wait -c 2> /dev/null | grep -qx running && break; sleep 0.5; done
+jack_wait -c 2> /dev/null | grep -qx running || fail "JACK did not start: $(cat "$work/jackd.log")"
 
-wait_port() {
-    for _ in $(seq 100); do jack_lsp 2> /dev/null | grep -qxF "$1" && return; sleep 0.1; done
-    fail "no JACK port $1; the server has: $(jack_lsp 2> /dev/null | tr '\n' ' ')"
+has_port() {
+    for _ in $(seq 40); do jack_lsp 2> /dev/null | grep -qxF "$1" && return; sleep 0.1; done
+    return 1
 }
 
-# start_app: runs the app and waits for its window and its JACK output.
+wait_port() {
+    has_port "$1" || fail "no JACK port $1; the server has: $(jack_lsp 2> /dev/null | tr '\n' ' ')"
+}
+
+# start_app: runs the app and waits for its window and its JACK output. A client the
+# server refused is tried again once, as the app would be started again by hand.
 start_app() {
-    "$app" > "$work/app.log" 2>&1 &
-    app_pid=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$app_name\$" | head -1) || fail "no $app_name window"
-    wait_port "$app_name:out_1"
+    for attempt in 1 2; do
+        "$app" > "$work/app.log" 2>&1 &
+        app_pid=$!
+        window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$app_name\$" | head -1) || fail "no $app_name window"
+        if has_port "$app_name:out_1"; then
+            break
+        elif [ $attempt -eq 1 ] && grep -q "Cannot open" "$work/app.log"; then
+            echo "the JACK server refused $app_name's client; starting it again"
+            kill "$app_pid"; wait "$app_pid" 2> /dev/null || true
+        else
+            wait_port "$app_name:out_1"
+        fi
+    done
     # The window holds the editor under the framework's title bar, inside a thin border.
     read -r width height < <(xdotool getwindowgeometry "$window" | awk '/Geometry/ { split ($2, s, "x"); print s[1], s[2] }')
     border=$(((width - editor_width) / 2))
