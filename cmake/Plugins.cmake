@@ -89,6 +89,11 @@ function(drovane_add_plugin target)
     target_compile_definitions(${target} PUBLIC
         ${DROVANE_JUCE_DEFINITIONS}
         JucePlugin_LV2URI="${lv2_uri}")
+    # The standalone app plays on JACK too; libjack is opened at run time, so the app
+    # still starts (on ALSA) where JACK is not installed.
+    if(NOT APPLE)
+        target_compile_definitions(${target} PUBLIC JUCE_JACK=1)
+    endif()
 
     target_link_libraries(${target} PRIVATE ${DROVANE_JUCE_MODULES} PUBLIC ${DROVANE_JUCE_FLAGS})
     # GCC 12 misreads JUCE's own ListenerList iterators in optimised builds.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything in Release, says where the bundles are and
-# renders the demo with the render tool (no arguments) into build/drovane-demo.
+# Sets up the machine, builds everything in Release and the Debian package, says where
+# the bundles are, renders the demo with the render tool (no arguments) into
+# build/drovane-demo and ends with the package's path.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,10 +10,14 @@ cd "$root"
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build -j "$(nproc)"
+cpack --config build/CPackConfig.cmake -B build > build/cpack.log || { cat build/cpack.log; exit 1; }
+package=$(sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' build/cpack.log)
 
 echo "Plug-in bundles:"
 find build -path '*_artefacts/Release/*' \( -name '*.vst3' -o -name '*.lv2' -o -name '*.component' \) -prune -print | sort
 find build -path '*_artefacts/Release/Standalone/*' -type f -perm -u+x -print | sort
 
-cd build
-./tools/drovane-render
+(cd build && ./tools/drovane-render)
+
+echo "Debian package: $package"
+echo "install it with: apt install $package"

@@ -12,7 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth lilv-utils
   libfluidsynth-dev timgm6mb-soundfont sox lame
-  ardour ardour-lv2-plugins jalv jackd2
+  ardour ardour-lv2-plugins jalv jackd2 libjack-jackd2-dev
+  dpkg-dev lintian desktop-file-utils help2man xdotool
   clang libclang-rt-14-dev
 )
 

@@ -2,9 +2,11 @@
 # Sets up the machine, builds everything and runs every test:
 #   1. the unit tests (Release build in build/, editors under a virtual display),
 #   2. the built bundles in real hosts: Ardour, and jalv on JACK,
-#   3. the threaded code again under ThreadSanitizer and AddressSanitizer,
-#   4. the fuzzers for a bounded time.
-# The hosts run the bundles of build/; every other stage has a build folder of its own
+#   3. the Debian package (lintian, unpacked into a scratch root) and the standalone
+#      apps on a private JACK server,
+#   4. the threaded code again under ThreadSanitizer and AddressSanitizer,
+#   5. the fuzzers for a bounded time.
+# The hosts, the package and the apps come from build/; every other stage has a build folder of its own
 # (ccache keeps warm rebuilds short).
 set -euo pipefail
 
@@ -36,7 +38,7 @@ stage() {
 run_ctest() {
     local folder=$1 label=$2
     if [ "$label" = "-" ]; then
-        (cd "$folder" && xvfb-run -a ctest --output-on-failure -j "$jobs" -LE "sanitized|fuzz|host")
+        (cd "$folder" && xvfb-run -a ctest --output-on-failure -j "$jobs" -LE "sanitized|fuzz|host|package")
     else
         (cd "$folder" && xvfb-run -a ctest --output-on-failure -j "$jobs" -L "$label")
     fi
@@ -45,6 +47,7 @@ run_ctest() {
 mkdir -p build
 stage "unit tests" - build all -DCMAKE_BUILD_TYPE=Release
 stage "real hosts" host build all -DCMAKE_BUILD_TYPE=Release
+stage "package and standalone apps" package build all -DCMAKE_BUILD_TYPE=Release
 stage "thread sanitizer" sanitized build-tsan sanitized_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROVANE_SANITIZER=thread
 stage "address sanitizer" sanitized build-asan sanitized_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROVANE_SANITIZER=address
 stage "fuzzing" fuzz build-fuzz fuzz_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROVANE_FUZZ=ON \
