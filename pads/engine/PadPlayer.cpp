@@ -51,6 +51,26 @@ float cosOfAngle (float x) noexcept
     return 1.0f + x2 * (-1.0f / 2.0f + x2 * (1.0f / 24.0f + x2 * (-1.0f / 720.0f + x2 * (1.0f / 40320.0f
                 + x2 * (-1.0f / 3628800.0f + x2 * (1.0f / 479001600.0f + x2 * (-1.0f / 87178291200.0f)))))));
 }
+
+// The largest |x|, in independent lanes so that it vectorises.
+float largestMagnitude (const float* samples, int count) noexcept
+{
+    constexpr int lanes = 8;
+    std::array<float, lanes> largest {};
+    int i = 0;
+
+    for (; i + lanes <= count; i += lanes)
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            const auto magnitude = std::abs (samples[i + lane]);
+            largest[(size_t) lane] = largest[(size_t) lane] < magnitude ? magnitude : largest[(size_t) lane];
+        }
+
+    for (; i < count; ++i)
+        largest[0] = juce::jmax (largest[0], std::abs (samples[i]));
+
+    return *std::max_element (largest.begin(), largest.end());
+}
 } // namespace
 
 PadPlayer::BlockOutcome PadPlayer::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
@@ -271,17 +291,22 @@ bool PadPlayer::advanceGains (int length, float targetVolume, float masterStep, 
 
 // Adds one key to the output over a stretch: each sample at which both the master and
 // the key are open reads one interpolated frame and moves the key's position on.
-// The frames are read and scaled first, one sample at a time, then added to the output
-// stretch by stretch, which is the same sum in the same order.
+// The frames are read first, one sample at a time; they are scaled and added to the
+// output over the whole stretch after, which gives the same sums in the same order.
 void PadPlayer::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int start, int length,
                         bool keyGainsMove, bool mayWaitForDisk, float& peak) noexcept
 {
     const auto slot = (size_t) key;
     const auto* keyGains = keyGainsMove ? keyGainsOverStretch (key, length) : nullptr;
-    const auto steadyGain = padGain[slot];
 
-    if (keyGains == nullptr && (keyGainsMove || steadyGain <= 0.0f))
-        return;
+    if (keyGains == nullptr)
+    {
+        if (keyGainsMove || padGain[slot] <= 0.0f)
+            return;
+
+        std::fill (stretchKeyGain.begin(), stretchKeyGain.begin() + length, padGain[slot]);
+        keyGains = stretchKeyGain.data();
+    }
 
     const auto increment = stream.sampleRate / sampleRate;
     const auto fileLength = (double) stream.length;
@@ -294,19 +319,19 @@ void PadPlayer::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& bu
     auto* frame = held.data();
     auto* left = stretchFrames[0].data();
     auto* right = stretchFrames[1].data();
+    auto* dropouts = stretchDropout.data();
+    const auto* masterGains = stretchMasterGain.data();
 
     // Read through a lease, a cache page is pinned once for the stretch, not once a frame.
     PadStream::PageLease lease (stream);
 
     for (int i = 0; i < length; ++i)
     {
-        const auto master = stretchMasterGain[(size_t) i];
-        const auto gain = keyGains != nullptr ? keyGains[i] : steadyGain;
-
-        if (master <= 0.0f || gain <= 0.0f)
+        if (masterGains[i] <= 0.0f || keyGains[i] <= 0.0f)
         {
             left[i] = 0.0f;
             right[i] = 0.0f;
+            dropouts[i] = 0.0f;
             continue;
         }
 
@@ -324,8 +349,9 @@ void PadPlayer::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& bu
         else if (dropout < 1.0f)
             dropout = juce::jmin (dropout + dropoutStep, 1.0f);
 
-        left[i] = frame[0] * gain * master * dropout;
-        right[i] = frame[1] * gain * master * dropout;
+        left[i] = frame[0];
+        right[i] = frame[1];
+        dropouts[i] = dropout;
 
         // A missing frame holds the position, so nothing is skipped once the disk catches up.
         if (delivered)
@@ -339,10 +365,11 @@ void PadPlayer::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& bu
     inDropout[slot] = missing;
     heldFrame[slot] = held;
 
+    // Gains applied in the order the specification of a sample gives them; silent samples add zero.
     for (int i = 0; i < length; ++i)
     {
-        left[i] = left[i] / keyScale;
-        right[i] = right[i] / keyScale;
+        left[i] = left[i] * keyGains[i] * masterGains[i] * dropouts[i] / keyScale;
+        right[i] = right[i] * keyGains[i] * masterGains[i] * dropouts[i] / keyScale;
     }
 
     // A mono output takes the left channel; every further channel the right one.
@@ -354,10 +381,7 @@ void PadPlayer::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& bu
         juce::FloatVectorOperations::add (buffer.getWritePointer (channel, start), scaled, length);
 
         if (channel < 2)
-        {
-            const auto range = juce::FloatVectorOperations::findMinAndMax (scaled, length);
-            peak = juce::jmax (peak, -range.getStart(), range.getEnd());
-        }
+            peak = juce::jmax (peak, largestMagnitude (scaled, length));
     }
 }
 

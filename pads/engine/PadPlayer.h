@@ -112,13 +112,14 @@ private:
     double sampleRate = 44100.0;
 
     // One stretch of a block, sample by sample: the master gain and the crossfade's
-    // curve, worked out before the keys are mixed, then one key's gain and its frames
-    // scaled by every gain, before they are added to the output.
+    // curve, worked out before the keys are mixed, then one key's gain, dropout gain
+    // and frames, scaled by all of them before they are added to the output.
     static constexpr int stretchCapacity = 256;
     std::array<float, stretchCapacity> stretchMasterGain {};
     std::array<float, stretchCapacity> stretchRising {};    // sin of the crossfade's angle
     std::array<float, stretchCapacity> stretchFalling {};   // cos of the crossfade's angle
     std::array<float, stretchCapacity> stretchKeyGain {};
+    std::array<float, stretchCapacity> stretchDropout {};
     std::array<std::array<float, stretchCapacity>, 2> stretchFrames {};
 
     const Streams* streams = nullptr;
