@@ -229,24 +229,22 @@ void PadPlayer::advanceCrossfade (int length) noexcept
 const float* PadPlayer::keyGainsOverStretch (int key, int length) noexcept
 {
     const auto from = fadeStartGain[(size_t) key];
+
+    // The usual crossfade, from silence to a key that was fully open: the curve itself
+    // (a rounded square's root is the number squared, so √(0 + s²) is s exactly).
+    if (from == 0.0f)
+        return key == activeKey ? stretchRising.data() : nullptr;
+
+    if (from == 1.0f && key != activeKey)
+        return stretchFalling.data();
+
     auto* gains = stretchKeyGain.data();
 
-    if (key == activeKey)
+    for (int i = 0; i < length; ++i)
     {
-        for (int i = 0; i < length; ++i)
-        {
-            const auto gain = from * stretchFalling[(size_t) i];
-            const auto rising = stretchRising[(size_t) i];
-            gains[i] = std::sqrt (gain * gain + rising * rising);
-        }
-    }
-    else
-    {
-        if (from == 0.0f)
-            return nullptr;
-
-        for (int i = 0; i < length; ++i)
-            gains[i] = from * stretchFalling[(size_t) i];
+        const auto gain = from * stretchFalling[(size_t) i];
+        const auto rising = stretchRising[(size_t) i];
+        gains[i] = key == activeKey ? std::sqrt (gain * gain + rising * rising) : gain;
     }
 
     return gains;
