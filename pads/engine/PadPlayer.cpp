@@ -35,9 +35,9 @@ double wrap (double position, double length) noexcept
     return position < 2.0 * length ? position - length : std::fmod (position, length);
 }
 
-// sin and cos of an angle from 0 to a quarter turn, to within a float's rounding:
-// Taylor series whose first omitted terms stay below 1e-9 there. Plain float
-// arithmetic, so that tracing a crossfade over a stretch vectorises.
+// sin and cos of an angle from 0 to a quarter turn: Taylor series whose first omitted
+// terms stay below 1e-9 there, summed in float to within 2e-7 of the exact values.
+// Plain arithmetic, so that tracing a crossfade over a stretch vectorises.
 float sinOfAngle (float x) noexcept
 {
     const auto x2 = x * x;
@@ -52,7 +52,7 @@ float cosOfAngle (float x) noexcept
                 + x2 * (-1.0f / 3628800.0f + x2 * (1.0f / 479001600.0f + x2 * (-1.0f / 87178291200.0f)))))));
 }
 
-// The largest |x|, in independent lanes so that it vectorises.
+// The largest |x|, in independent lanes so that the comparisons need not wait on each other.
 float largestMagnitude (const float* samples, int count) noexcept
 {
     constexpr int lanes = 8;
@@ -363,7 +363,7 @@ void PadPlayer::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& bu
     inDropout[slot] = missing;
     heldFrame[slot] = held;
 
-    // Gains applied in the order the specification of a sample gives them; silent samples add zero.
+    // Each sample scaled by its gains in the same order as ever; silent samples add zero.
     for (int i = 0; i < length; ++i)
     {
         left[i] = left[i] * keyGains[i] * masterGains[i] * dropouts[i] / keyScale;
