@@ -5,12 +5,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
+#include <map>
 
 // Cost of Velloran's render at 48 kHz stereo from 44.1 kHz files, beside a baseline
 // that does the same interpolation, wrap and mix from a buffer held in memory. The
 // files fit in a stream's resident head, so both read from memory and the difference
 // is the render's own work: gains, fades, dropout bookkeeping, meters.
-// The "realtime" counter is seconds of audio rendered per second.
+// The "realtime" counter is seconds of audio rendered per second. Each render is also
+// given as a ratio to the baseline with as many keys, measured first in the same run
+// ("x_baseline"), which holds on a busy machine, next to its goal ("goal_x").
 namespace
 {
 constexpr double hostRate = 48000.0;
@@ -43,10 +47,41 @@ const juce::File& benchmarkFile (int key)
     return files[(size_t) key];
 }
 
+// CPU time of this thread alone: the streams' reader threads and the loader must not count.
+double threadCpuNs()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1.0e9 + (double) now.tv_nsec;
+}
+
+std::map<int, double> baselineNsPerBlock;   // by number of keys, set by the baselines, which run first
+
+/** Times the loop of a benchmark on this thread's CPU clock. */
+struct BlockTimer
+{
+    explicit BlockTimer (benchmark::State& s) : state (s) {}
+
+    double nsPerBlock() const { return (threadCpuNs() - start) / (double) state.iterations(); }
+
+    benchmark::State& state;
+    const double start = threadCpuNs();
+};
+
 void countRealtime (benchmark::State& state)
 {
     const auto seconds = (double) state.iterations() * blockSize / hostRate;
     state.counters["realtime"] = benchmark::Counter (seconds, benchmark::Counter::kIsRate);
+}
+
+void compareWithBaseline (const BlockTimer& timer, int keys, double goal)
+{
+    countRealtime (timer.state);
+
+    if (const auto baseline = baselineNsPerBlock.find (keys); baseline != baselineNsPerBlock.end())
+        timer.state.counters["x_baseline"] = timer.nsPerBlock() / baseline->second;
+
+    timer.state.counters["goal_x"] = goal;
 }
 
 /** A processor with the given keys loaded, playing key 0 with the master fully open. */
@@ -83,11 +118,12 @@ struct PlayingProcessor
 void renderOneKey (benchmark::State& state)
 {
     PlayingProcessor playing (1);
+    const BlockTimer timer (state);
 
     for (auto _ : state)
         playing.process();
 
-    countRealtime (state);
+    compareWithBaseline (timer, 1, 1.1);
 }
 
 // Crossfades of 15 s back and forth between two keys: both sound, with a sine and a
@@ -98,6 +134,7 @@ void renderTwoKeysCrossfading (benchmark::State& state)
     testsupport::setPlain (playing.processor.parameters, "crossfade", 15.0f);
     auto key = 1;
     playing.processor.requestKey (key);
+    const BlockTimer timer (state);
 
     for (auto _ : state)
     {
@@ -107,7 +144,7 @@ void renderTwoKeysCrossfading (benchmark::State& state)
             playing.processor.requestKey (key = 1 - key);
     }
 
-    countRealtime (state);
+    compareWithBaseline (timer, 2, 1.5);
 }
 
 // All twelve keys held audible at once, the most the render ever reads per sample.
@@ -115,11 +152,12 @@ void renderTwelveKeys (benchmark::State& state)
 {
     PlayingProcessor playing (DrovaneProcessor::numKeys);
     playing.probe.padGain.fill (0.5f);
+    const BlockTimer timer (state);
 
     for (auto _ : state)
         playing.process();
 
-    countRealtime (state);
+    compareWithBaseline (timer, DrovaneProcessor::numKeys, 1.2);
 }
 
 // The baseline: the same file content fully resident, interpolated, wrapped and mixed.
@@ -142,6 +180,7 @@ void inMemoryBaseline (benchmark::State& state)
     const auto step = fileRate / hostRate;
     const auto length = (double) fileFrames;
     const auto gain = 1.0f / (float) keys;
+    const BlockTimer timer (state);
 
     for (auto _ : state)
     {
@@ -170,11 +209,12 @@ void inMemoryBaseline (benchmark::State& state)
         benchmark::DoNotOptimize (output.getReadPointer (0));
     }
 
+    baselineNsPerBlock[keys] = timer.nsPerBlock();
     countRealtime (state);
 }
 } // namespace
 
+BENCHMARK (inMemoryBaseline)->Arg (1)->Arg (2)->Arg (12);
 BENCHMARK (renderOneKey);
 BENCHMARK (renderTwoKeysCrossfading);
 BENCHMARK (renderTwelveKeys);
-BENCHMARK (inMemoryBaseline)->Arg (1)->Arg (2)->Arg (12);

@@ -34,6 +34,43 @@ double wrap (double position, double length) noexcept
 
     return position < 2.0 * length ? position - length : std::fmod (position, length);
 }
+
+// sin and cos of an angle from 0 to a quarter turn: Taylor series whose first omitted
+// terms stay below 1e-9 there, summed in float to within 2e-7 of the exact values.
+// Plain arithmetic, so that tracing a crossfade over a stretch vectorises.
+float sinOfAngle (float x) noexcept
+{
+    const auto x2 = x * x;
+    return x * (1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f + x2 * (-1.0f / 5040.0f + x2 * (1.0f / 362880.0f
+                + x2 * (-1.0f / 39916800.0f + x2 * (1.0f / 6227020800.0f)))))));
+}
+
+float cosOfAngle (float x) noexcept
+{
+    const auto x2 = x * x;
+    return 1.0f + x2 * (-1.0f / 2.0f + x2 * (1.0f / 24.0f + x2 * (-1.0f / 720.0f + x2 * (1.0f / 40320.0f
+                + x2 * (-1.0f / 3628800.0f + x2 * (1.0f / 479001600.0f + x2 * (-1.0f / 87178291200.0f)))))));
+}
+
+// The largest |x|, in independent lanes so that the comparisons need not wait on each other.
+float largestMagnitude (const float* samples, int count) noexcept
+{
+    constexpr int lanes = 8;
+    std::array<float, lanes> largest {};
+    int i = 0;
+
+    for (; i + lanes <= count; i += lanes)
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            const auto magnitude = std::abs (samples[i + lane]);
+            largest[(size_t) lane] = largest[(size_t) lane] < magnitude ? magnitude : largest[(size_t) lane];
+        }
+
+    for (; i < count; ++i)
+        largest[0] = juce::jmax (largest[0], std::abs (samples[i]));
+
+    return *std::max_element (largest.begin(), largest.end());
+}
 } // namespace
 
 PadPlayer::BlockOutcome PadPlayer::process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi,
@@ -117,7 +154,10 @@ void PadPlayer::beginTransition (int key, float crossfadeSeconds) noexcept
     crossfadeStep = 0;
 
     const auto samples = (double) crossfadeSeconds * sampleRate;
-    crossfadeLength = samples < 2.0 ? 1 : (int) juce::jmin (samples, (double) std::numeric_limits<int>::max());
+
+    // Short of the largest int by a stretch, so that counting a stretch's steps cannot overflow.
+    constexpr auto longest = (double) (std::numeric_limits<int>::max() - stretchCapacity);
+    crossfadeLength = samples < 2.0 ? 1 : (int) juce::jmin (samples, longest);
 }
 
 //==============================================================================
@@ -144,24 +184,38 @@ void PadPlayer::handleMidiEvent (const juce::MidiMessageMetadata& event, const B
     }
 }
 // Equal power: the keys that were sounding fall with a cosine from where they were,
-// the active key rises with a sine from where it was.
-void PadPlayer::advanceCrossfade() noexcept
+// the active key rises with a sine from where it was. The curve is traced for a whole
+// stretch at once; the keys' gains are set to where it ends.
+void PadPlayer::advanceCrossfade (int length) noexcept
 {
-    if (activeKey < 0 || crossfadeStep >= crossfadeLength)
-        return;
+    const auto fadeLength = (float) crossfadeLength;
+    const auto remaining = crossfadeLength - crossfadeStep;
 
-    ++crossfadeStep;
-
-    auto rising = 1.0f;
-    auto falling = 0.0f;
-
-    if (crossfadeStep < crossfadeLength)
+    // In plain loops that vectorise: the angles first, then their sine and cosine.
+    std::array<float, stretchCapacity> angles;
+    for (int i = 0; i < length; ++i)
     {
-        const auto t = (float) crossfadeStep / (float) crossfadeLength;
-        const auto angle = (3.0f - 2.0f * t) * t * t * quarterTurn;
-        rising = std::sin (angle);
-        falling = std::cos (angle);
+        const auto t = (float) (crossfadeStep + 1 + i) / fadeLength;
+        angles[(size_t) i] = (3.0f - 2.0f * t) * t * t * quarterTurn;
     }
+
+    for (size_t i = 0; i < (size_t) length; ++i)
+    {
+        stretchFalling[i] = cosOfAngle (angles[i]);
+        stretchRising[i] = sinOfAngle (angles[i]);
+    }
+
+    // The last step lands exactly on the end.
+    for (int i = juce::jmax (remaining - 1, 0); i < length; ++i)
+    {
+        stretchRising[(size_t) i] = 1.0f;
+        stretchFalling[(size_t) i] = 0.0f;
+    }
+
+    crossfadeStep = length < remaining ? crossfadeStep + length : crossfadeLength;
+
+    const auto rising = stretchRising[(size_t) length - 1];
+    const auto falling = stretchFalling[(size_t) length - 1];
 
     for (size_t key = 0; key < (size_t) numKeys; ++key)
     {
@@ -170,20 +224,49 @@ void PadPlayer::advanceCrossfade() noexcept
     }
 }
 
-// The master fade, the volume slew and the crossfade, one sample at a time over a
-// stretch; returns whether the keys' gains move in it (a crossfade is running).
+// A key's gain at each sample of a stretch in which a crossfade runs, as advanceCrossfade
+// works it out; null for a key that stays silent throughout.
+const float* PadPlayer::keyGainsOverStretch (int key, int length) noexcept
+{
+    const auto from = fadeStartGain[(size_t) key];
+
+    // The usual crossfade, from silence to a key that was fully open: the curve itself
+    // (a rounded square's root is the number squared, so √(0 + s²) is s exactly).
+    if (from == 0.0f)
+        return key == activeKey ? stretchRising.data() : nullptr;
+
+    if (from == 1.0f && key != activeKey)
+        return stretchFalling.data();
+
+    auto* gains = stretchKeyGain.data();
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto gain = from * stretchFalling[(size_t) i];
+        const auto rising = stretchRising[(size_t) i];
+        gains[i] = key == activeKey ? std::sqrt (gain * gain + rising * rising) : gain;
+    }
+
+    return gains;
+}
+
+// The master fade, the volume slew and the crossfade over a stretch; returns whether
+// the keys' gains move in it (a crossfade is running).
 bool PadPlayer::advanceGains (int length, float targetVolume, float masterStep, float volumeStep) noexcept
 {
+    // The crossfade runs on through silence, so it always takes its full length.
     const auto keyGainsMove = activeKey >= 0 && crossfadeStep < crossfadeLength;
+    if (keyGainsMove)
+        advanceCrossfade (length);
 
     // Within a block only MIDI changes the play state, and a stretch ends before every MIDI event.
     const auto rampTarget = playing ? 1.0f : 0.0f;
 
-    if (! keyGainsMove && masterRamp == rampTarget && smoothedVolume == targetVolume)
+    if (masterRamp == rampTarget && smoothedVolume == targetVolume)
     {
         masterGain = (3.0f - 2.0f * masterRamp) * masterRamp * masterRamp * smoothedVolume;
         std::fill (stretchMasterGain.begin(), stretchMasterGain.begin() + length, masterGain);
-        return false;
+        return keyGainsMove;
     }
 
     auto ramp = masterRamp;
@@ -196,14 +279,6 @@ bool PadPlayer::advanceGains (int length, float targetVolume, float masterStep, 
         slewedVolume = moveTowards (slewedVolume, targetVolume, volumeStep);
         gain = (3.0f - 2.0f * ramp) * ramp * ramp * slewedVolume;
         stretchMasterGain[(size_t) i] = gain;
-
-        // The crossfade runs on through silence, so it always takes its full length.
-        if (keyGainsMove)
-        {
-            advanceCrossfade();
-            for (size_t key = 0; key < (size_t) numKeys; ++key)
-                stretchKeyGain[key][(size_t) i] = padGain[key];
-        }
     }
 
     masterRamp = ramp;
@@ -214,40 +289,49 @@ bool PadPlayer::advanceGains (int length, float targetVolume, float masterStep, 
 
 // Adds one key to the output over a stretch: each sample at which both the master and
 // the key are open reads one interpolated frame and moves the key's position on.
+// The frames are read first, one sample at a time; they are scaled and added to the
+// output over the whole stretch after, which gives the same sums in the same order.
 void PadPlayer::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int start, int length,
-                               bool keyGainsMove, bool mayWaitForDisk, float& peak) noexcept
+                        bool keyGainsMove, bool mayWaitForDisk, float& peak) noexcept
 {
     const auto slot = (size_t) key;
-    const auto* keyGains = keyGainsMove ? stretchKeyGain[slot].data() : nullptr;
-    const auto steadyGain = padGain[slot];
+    const auto* keyGains = keyGainsMove ? keyGainsOverStretch (key, length) : nullptr;
 
-    if (keyGains == nullptr && steadyGain <= 0.0f)
-        return;
+    if (keyGains == nullptr)
+    {
+        if (keyGainsMove || padGain[slot] <= 0.0f)
+            return;
 
-    // A mono output takes the left channel; every further channel the right one.
-    auto* const* output = buffer.getArrayOfWritePointers();
-    const auto numChannels = buffer.getNumChannels();
+        std::fill (stretchKeyGain.begin(), stretchKeyGain.begin() + length, padGain[slot]);
+        keyGains = stretchKeyGain.data();
+    }
 
     const auto increment = stream.sampleRate / sampleRate;
     const auto fileLength = (double) stream.length;
     auto position = readPosition[slot];
     auto dropout = dropoutGain[slot];
     auto missing = inDropout[slot];
-    auto keyPeak = peak;
 
     // A stream writes only a frame it delivers, so the held frame is simply the last one written.
-    auto* frame = heldFrame[slot].data();
+    auto held = heldFrame[slot];
+    auto* frame = held.data();
+    auto* left = stretchFrames[0].data();
+    auto* right = stretchFrames[1].data();
+    auto* dropouts = stretchDropout.data();
+    const auto* masterGains = stretchMasterGain.data();
 
     // Read through a lease, a cache page is pinned once for the stretch, not once a frame.
     PadStream::PageLease lease (stream);
 
     for (int i = 0; i < length; ++i)
     {
-        const auto master = stretchMasterGain[(size_t) i];
-        const auto gain = keyGains != nullptr ? keyGains[i] : steadyGain;
-
-        if (master <= 0.0f || gain <= 0.0f)
+        if (masterGains[i] <= 0.0f || keyGains[i] <= 0.0f)
+        {
+            left[i] = 0.0f;
+            right[i] = 0.0f;
+            dropouts[i] = 0.0f;
             continue;
+        }
 
         const auto frameIndex = (juce::int64) position;
         const auto fraction = (float) (position - (double) frameIndex);
@@ -256,22 +340,16 @@ void PadPlayer::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& bu
                                 && lease.waitForFrame (frameIndex, fraction, frame, offlineDiskWaitMs));
 
         missing = ! delivered;
-        dropout = delivered ? juce::jmin (dropout + dropoutStep, 1.0f) : juce::jmax (dropout - dropoutStep, 0.0f);
 
-        const auto left = frame[0] * gain * master * dropout / keyScale;
-        const auto right = frame[1] * gain * master * dropout / keyScale;
+        // Tested first, so that a key playing steadily carries no chain from sample to sample.
+        if (! delivered)
+            dropout = juce::jmax (dropout - dropoutStep, 0.0f);
+        else if (dropout < 1.0f)
+            dropout = juce::jmin (dropout + dropoutStep, 1.0f);
 
-        if (numChannels > 0)
-        {
-            output[0][start + i] += left;
-            keyPeak = juce::jmax (keyPeak, std::abs (left));
-        }
-
-        for (int channel = 1; channel < numChannels; ++channel)
-        {
-            output[channel][start + i] += right;
-            keyPeak = juce::jmax (keyPeak, std::abs (right));
-        }
+        left[i] = frame[0];
+        right[i] = frame[1];
+        dropouts[i] = dropout;
 
         // A missing frame holds the position, so nothing is skipped once the disk catches up.
         if (delivered)
@@ -283,7 +361,26 @@ void PadPlayer::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& bu
     readPosition[slot] = position;
     dropoutGain[slot] = dropout;
     inDropout[slot] = missing;
-    peak = keyPeak;
+    heldFrame[slot] = held;
+
+    // Each sample scaled by its gains in the same order as ever; silent samples add zero.
+    for (int i = 0; i < length; ++i)
+    {
+        left[i] = left[i] * keyGains[i] * masterGains[i] * dropouts[i] / keyScale;
+        right[i] = right[i] * keyGains[i] * masterGains[i] * dropouts[i] / keyScale;
+    }
+
+    // A mono output takes the left channel; every further channel the right one.
+    const auto numChannels = buffer.getNumChannels();
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* scaled = channel == 0 ? left : right;
+        juce::FloatVectorOperations::add (buffer.getWritePointer (channel, start), scaled, length);
+
+        if (channel < 2)
+            peak = juce::jmax (peak, largestMagnitude (scaled, length));
+    }
 }
 
 void PadPlayer::updateLevels (const std::array<float, numKeys>& blockPeak, int numSamples) noexcept

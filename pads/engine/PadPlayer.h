@@ -85,7 +85,8 @@ private:
     void handleMidiEvent (const juce::MidiMessageMetadata& event, const BlockSettings& settings,
                           BlockOutcome& outcome) noexcept;
     bool advanceGains (int length, float targetVolume, float masterStep, float volumeStep) noexcept;
-    void advanceCrossfade() noexcept;
+    void advanceCrossfade (int length) noexcept;
+    const float* keyGainsOverStretch (int key, int length) noexcept;
     void mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int start, int length,
                  bool keyGainsMove, bool mayWaitForDisk, float& peak) noexcept;
     void updateLevels (const std::array<float, numKeys>& blockPeak, int numSamples) noexcept;
@@ -110,10 +111,16 @@ private:
     float smoothedVolume = 0.8f;
     double sampleRate = 44100.0;
 
-    // The gains of one stretch of a block, sample by sample, before the keys are mixed.
+    // One stretch of a block, sample by sample: the master gain and the crossfade's
+    // curve, worked out before the keys are mixed, then one key's gain, dropout gain
+    // and frames, scaled by all of them before they are added to the output.
     static constexpr int stretchCapacity = 256;
     std::array<float, stretchCapacity> stretchMasterGain {};
-    std::array<std::array<float, stretchCapacity>, numKeys> stretchKeyGain {};
+    std::array<float, stretchCapacity> stretchRising {};    // sin of the crossfade's angle
+    std::array<float, stretchCapacity> stretchFalling {};   // cos of the crossfade's angle
+    std::array<float, stretchCapacity> stretchKeyGain {};
+    std::array<float, stretchCapacity> stretchDropout {};
+    std::array<std::array<float, stretchCapacity>, 2> stretchFrames {};
 
     const Streams* streams = nullptr;
 
