@@ -26,7 +26,8 @@ trap cleanup EXIT
 export LV2_PATH=$lv2_path JACK_NO_START_SERVER=1
 JACK_DEFAULT_SERVER=drovane-$(pwd | cksum | cut -d' ' -f1)
 export JACK_DEFAULT_SERVER
-jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
+# Clients get 5 s to connect (JACK's default is 0.5 s), so a loaded machine is not refused.
+jackd -n "$JACK_DEFAULT_SERVER" -r -t 5000 -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
 server=$!
 timeout 10 jack_wait -w > /dev/null 2>&1 || { cat "$work/jackd.log"; echo "JACK did not start"; exit 1; }
 
