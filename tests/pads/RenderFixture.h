@@ -1,47 +1,12 @@
 #pragma once
 
 #include "tests/pads/ProcessorProbe.h"
+#include "tests/pads/Sines.h"
 #include "tests/pads/StatusTexts.h"
 #include "tests/support/ParameterHelpers.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
-
-namespace testsupport
-{
-/** A sine of the given frequency at the given file rate, rounded to 16-bit steps so
-    that 16-bit and float files hold exactly the same values. */
-inline SampleFunction quantisedSine (double frequency, double fileRate, double amplitude = 0.5)
-{
-    return [=] (int, juce::int64 frame)
-    {
-        const auto value = amplitude * std::sin (juce::MathConstants<double>::twoPi * frequency * (double) frame / fileRate);
-        return (float) (std::round (value * 32767.0) / 32768.0);
-    };
-}
-
-/** Frequency of a sine from its rising zero crossings, located between samples. */
-inline double measuredFrequency (const float* samples, int count, double sampleRate)
-{
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-
-    for (int i = 1; i < count; ++i)
-    {
-        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
-        {
-            const auto at = (double) (i - 1) + (double) samples[i - 1] / (double) (samples[i - 1] - samples[i]);
-            first = crossings == 0 ? at : first;
-            last = at;
-            ++crossings;
-        }
-    }
-
-    return crossings > 1 ? (crossings - 1) * sampleRate / (last - first) : 0.0;
-}
-} // namespace testsupport
 
 /** A prepared Velloran with files of the test's own making, driven block by block as a
     host drives it. */
