@@ -307,6 +307,63 @@ TEST_F (PadPlaying, AllSoundOffSilencesFromItsSampleOnAnyChannel)
     EXPECT_EQ (player.level (0), 0.0f);
 }
 
+//==============================================================================
+struct DropoutCase
+{
+    const char* mode;
+    bool nonRealtime;
+};
+
+class PadPlayingDropout : public PadPlaying, public ::testing::WithParamInterface<DropoutCase> {};
+
+// Frames stop arriving: the last one is held and fades out over 128 samples, and the
+// position waits. Exporting, the render first waits a bounded time for the disk.
+TEST_P (PadPlayingDropout, AStreamThatStopsDeliveringHoldsAndFadesOut)
+{
+    TestAudio longFile;
+    longFile.frames = 10 * PadStream::pageFrames;
+    load (0, longFile);
+    playAtFullGain();
+
+    // Wait for the reader to fill the pages after the head, then stop it for good.
+    constexpr juce::int64 lastCachedFrame = 7 * PadStream::pageFrames - 1;
+    auto* stream = streams[0].get();
+    std::array<float, 2> frame {};
+    for (int tries = 0; tries < 5000 && ! stream->readFrame (lastCachedFrame, 0.0f, frame.data()); ++tries)
+        juce::Thread::sleep (1);
+    ASSERT_TRUE (stream->readFrame (lastCachedFrame, 0.0f, frame.data()));
+    stream->stopThread (5000);
+
+    // Play on from the cached frames, one per sample, up to 64 frames before the gap.
+    render ((int) (lastCachedFrame - 63 - (juce::int64) player.position (0)));
+    ASSERT_EQ (player.position (0), (double) (lastCachedFrame - 63));
+
+    settings.mayWaitForDisk = GetParam().nonRealtime;
+    const auto output = render (blockSize);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto held = identifyingSample (channel, lastCachedFrame);
+
+        for (int n = 0; n < 64; ++n)
+            ASSERT_EQ (output.getSample (channel, n), identifyingSample (channel, lastCachedFrame - 63 + n) / keyScale);
+
+        for (int n = 64; n < blockSize; ++n)
+        {
+            const auto fade = juce::jmax (0.0f, 1.0f - (float) (n - 63) / 128.0f);
+            ASSERT_EQ (output.getSample (channel, n), held * fade / keyScale) << "sample " << n;
+        }
+    }
+
+    EXPECT_EQ (player.position (0), (double) (lastCachedFrame + 1)) << "the position waits for the missing frame";
+    EXPECT_TRUE (player.isHoldingFrame (0));
+    EXPECT_EQ (stream->wantedPosition.load(), lastCachedFrame + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, PadPlayingDropout,
+                          ::testing::Values (DropoutCase { "realtime", false }, DropoutCase { "exporting", true }),
+                          [] (const auto& test) { return std::string (test.param.mode); });
+
 TEST_F (PadPlaying, DamagedSamplesNeverReachTheOutput)
 {
     TestAudio damaged;

@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using testsupport::identifyingSample;
 using testsupport::sineFile;
-using testsupport::TestAudio;
 
 TEST_F (PadRender, NoMidiIsPassedThrough)
 {
@@ -55,60 +53,6 @@ TEST_F (PadRender, TransportModeTakesThePlayStateFromTheHost)
 
     processor.setPlayHead (nullptr);
 }
-
-//==============================================================================
-struct DropoutCase
-{
-    const char* mode;
-    bool nonRealtime;
-};
-
-class PadRenderDropout : public PadRender, public ::testing::WithParamInterface<DropoutCase> {};
-
-// Frames stop arriving: the last one is held and fades out over 128 samples, and the
-// position waits. Exporting, the render first waits a bounded time for the disk.
-TEST_P (PadRenderDropout, AStreamThatStopsDeliveringHoldsAndFadesOut)
-{
-    TestAudio longFile;
-    longFile.frames = 10 * PadStream::pageFrames;
-    load (0, longFile);
-    playAtFullGain();
-
-    // Wait for the reader to fill the pages after the head, then stop it for good.
-    constexpr juce::int64 lastCachedFrame = 7 * PadStream::pageFrames - 1;
-    auto* stream = probe.stream (0);
-    std::array<float, 2> frame {};
-    for (int tries = 0; tries < 5000 && ! stream->readFrame (lastCachedFrame, 0.0f, frame.data()); ++tries)
-        juce::Thread::sleep (1);
-    ASSERT_TRUE (stream->readFrame (lastCachedFrame, 0.0f, frame.data()));
-    stream->stopThread (5000);
-
-    processor.setNonRealtime (GetParam().nonRealtime);
-    probe.readPosition[0] = (double) (lastCachedFrame - 63);
-    const auto output = render (blockSize);
-
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        const auto held = identifyingSample (channel, lastCachedFrame);
-
-        for (int n = 0; n < 64; ++n)
-            ASSERT_EQ (output.getSample (channel, n), identifyingSample (channel, lastCachedFrame - 63 + n) / keyScale);
-
-        for (int n = 64; n < blockSize; ++n)
-        {
-            const auto fade = juce::jmax (0.0f, 1.0f - (float) (n - 63) / 128.0f);
-            ASSERT_EQ (output.getSample (channel, n), held * fade / keyScale) << "sample " << n;
-        }
-    }
-
-    EXPECT_EQ (probe.readPosition[0], (double) (lastCachedFrame + 1)) << "the position waits for the missing frame";
-    EXPECT_TRUE (probe.inDropout[0]);
-    EXPECT_EQ (stream->wantedPosition.load(), lastCachedFrame + 1);
-}
-
-INSTANTIATE_TEST_SUITE_P (Modes, PadRenderDropout,
-                          ::testing::Values (DropoutCase { "realtime", false }, DropoutCase { "exporting", true }),
-                          [] (const auto& test) { return std::string (test.param.mode); });
 
 //==============================================================================
 TEST_F (PadRender, ProcessBlockNeitherAllocatesNorFrees)
