@@ -1,20 +1,16 @@
 #pragma once
 
 #include "pads/engine/PadPlayer.h"
-#include "tests/pads/Sines.h"
+#include "tests/pads/RenderHelpers.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
 
 /** A prepared PadPlayer streaming files of the test's own making, driven block by block
     the way its processor drives it: the settings stand in for the parameters. */
-class PadPlaying : public ::testing::Test
+class PadPlaying : public BlockRenderingTest
 {
 protected:
-    static constexpr double hostRate = 48000.0;
-    static constexpr int blockSize = 512;
-    static constexpr float keyScale = 3.4641016f;
-
     PadPlaying()
     {
         formats.registerBasicFormats();
@@ -46,7 +42,7 @@ protected:
     void requestKey (int key) { settings.requestedKey = key; }
 
     /** One block; keeps what the block changed as the processor keeps it. */
-    void process (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
         if (PadPlayer::isKey (settings.requestedKey))
             selectedKey = settings.requestedKey;
@@ -59,28 +55,6 @@ protected:
         if (outcome.stopped)
             settings.playing = false;
     }
-
-    /** Renders numSamples in host-sized blocks and returns them in one buffer. */
-    juce::AudioBuffer<float> render (int numSamples, int channels = 2)
-    {
-        juce::AudioBuffer<float> output (channels, numSamples);
-        juce::AudioBuffer<float> block (channels, blockSize);
-        const juce::MidiBuffer midi;
-
-        for (int done = 0; done < numSamples; done += blockSize)
-        {
-            const auto count = juce::jmin (blockSize, numSamples - done);
-            block.setSize (channels, count, false, false, true);
-            process (block, midi);
-
-            for (int channel = 0; channel < channels; ++channel)
-                output.copyFrom (channel, done, block, channel, 0, count);
-        }
-
-        return output;
-    }
-
-    int samplesOf (double seconds) const { return (int) std::lround (seconds * hostRate); }
 
     /** Starts playing with the shortest fades and renders until the selected key and the
         master are both fully open, at volume 1. */

@@ -2,7 +2,9 @@
 
 #include "tests/support/TestAudioFiles.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -48,4 +50,38 @@ inline TestAudio sineFile (double fileRate, double seconds = 1.0)
     audio.sample = quantisedSine (440.0, fileRate);
     return audio;
 }
+
 } // namespace testsupport
+
+/** A fixture that renders through its own block, in host-sized blocks at the host rate. */
+class BlockRenderingTest : public ::testing::Test
+{
+protected:
+    static constexpr double hostRate = 48000.0;
+    static constexpr int blockSize = 512;
+    static constexpr float keyScale = 3.4641016f;   // √12: twelve full keys stay within full scale
+
+    virtual void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) = 0;
+
+    /** Renders numSamples in host-sized blocks and returns them in one buffer. */
+    juce::AudioBuffer<float> render (int numSamples, int channels = 2)
+    {
+        juce::AudioBuffer<float> output (channels, numSamples);
+        juce::AudioBuffer<float> block (channels, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            const auto count = juce::jmin (blockSize, numSamples - done);
+            block.setSize (channels, count, false, false, true);
+            process (block, midi);
+
+            for (int channel = 0; channel < channels; ++channel)
+                output.copyFrom (channel, done, block, channel, 0, count);
+        }
+
+        return output;
+    }
+
+    int samplesOf (double seconds) const { return (int) std::lround (seconds * hostRate); }
+};
