@@ -140,7 +140,7 @@ void renderTwoKeysCrossfading (benchmark::State& state)
     {
         playing.process();
 
-        if (playing.probe.crossfadeStep == playing.probe.crossfadeLength)
+        if (playing.probe.player.crossfadeSamplesDone() == playing.probe.player.crossfadeSamples())
             playing.processor.requestKey (key = 1 - key);
     }
 

@@ -78,6 +78,17 @@ public:
     /** A key's peak level, decaying, as of the end of the last block. */
     float level (int key) const noexcept { return levels[(size_t) key]; }
 
+    // Where the last block left the player: what a meter, a debugger or a test reads.
+    float keyGain (int key) const noexcept { return padGain[(size_t) key]; }
+    double position (int key) const noexcept { return readPosition[(size_t) key]; }
+    bool isHoldingFrame (int key) const noexcept { return inDropout[(size_t) key]; }
+    int crossfadeTarget() const noexcept { return activeKey; }             // -1 before any key
+    int crossfadeSamplesDone() const noexcept { return crossfadeStep; }
+    int crossfadeSamples() const noexcept { return crossfadeLength; }
+    float fadeRamp() const noexcept { return masterRamp; }                 // 0 silent .. 1 open
+    float fadeGain() const noexcept { return masterGain; }                 // the volume included
+    float slewedVolume() const noexcept { return smoothedVolume; }
+
 
 private:
     // Steps of process.

@@ -129,7 +129,7 @@ TEST_P (Mp3Loops, PlaysAsTheStraightDecodeLoopedAtItsRateAndResampled)
         playAtFullGain();
 
         const auto step = c.rate / hostRate;
-        const auto start = probe.readPosition[0];
+        const auto start = probe.player.position (0);
         const auto output = render ((int) std::ceil ((double) original * 3.0 / step));
 
         for (int channel = 0; channel < 2; ++channel)

@@ -70,9 +70,9 @@ TEST_F (PadBounce, ExportingYieldsEveryFrameOfTheFile)
 
     // Every frame was delivered while fading in, so the position is where it should be.
     const auto warmUp = samplesOf (0.6);
-    ASSERT_EQ (probe.readPosition[0], positionAfter (warmUp));
+    ASSERT_EQ (probe.player.position (0), positionAfter (warmUp));
 
-    auto position = probe.readPosition[0];
+    auto position = probe.player.position (0);
     juce::MidiBuffer midi;
 
     // A minute twice, as fast as the machine renders it, across some eighty cache pages
@@ -96,7 +96,7 @@ TEST_F (PadBounce, ExportingYieldsEveryFrameOfTheFile)
         EXPECT_EQ (wrong, 0) << "blocks of " << exportBlock << ": first wrong sample " << firstWrong;
     }
 
-    EXPECT_FALSE (probe.inDropout[0]);
+    EXPECT_FALSE (probe.player.isHoldingFrame (0));
 }
 
 TEST_F (PadBounce, InRealTimeTheRenderOutrunsTheDiskAndHoldsAndFades)

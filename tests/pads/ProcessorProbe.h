@@ -64,6 +64,9 @@ struct ProcessorProbe
     }
 
     DrovaneProcessor& processor;
+    const PadPlayer& player = processor.player;   // what its last block left behind
+
+    // Set by hand where a test stands in for blocks.
 
     int& activeKey = processor.player.activeKey;
     int& crossfadeLength = processor.player.crossfadeLength;
@@ -73,10 +76,8 @@ struct ProcessorProbe
     DrovaneProcessor::Bank*& currentBank = processor.currentBank;
     std::array<float, DrovaneProcessor::numKeys>& dropoutGain = processor.player.dropoutGain;
     std::array<float, DrovaneProcessor::numKeys>& fadeStartGain = processor.player.fadeStartGain;
-    std::array<bool, DrovaneProcessor::numKeys>& inDropout = processor.player.inDropout;
     juce::AudioFormatManager& formatManager = processor.formatManager;   // only while the loader is held
     float& masterGain = processor.player.masterGain;
-    float& masterRamp = processor.player.masterRamp;
     std::array<float, DrovaneProcessor::numKeys>& padGain = processor.player.padGain;
     std::array<double, DrovaneProcessor::numKeys>& readPosition = processor.player.readPosition;
     double& sampleRate = processor.player.sampleRate;

@@ -1,57 +1,18 @@
 #pragma once
 
 #include "tests/pads/ProcessorProbe.h"
+#include "tests/pads/RenderHelpers.h"
 #include "tests/pads/StatusTexts.h"
 #include "tests/support/ParameterHelpers.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-namespace testsupport
-{
-/** A sine of the given frequency at the given file rate, rounded to 16-bit steps so
-    that 16-bit and float files hold exactly the same values. */
-inline SampleFunction quantisedSine (double frequency, double fileRate, double amplitude = 0.5)
-{
-    return [=] (int, juce::int64 frame)
-    {
-        const auto value = amplitude * std::sin (juce::MathConstants<double>::twoPi * frequency * (double) frame / fileRate);
-        return (float) (std::round (value * 32767.0) / 32768.0);
-    };
-}
-
-/** Frequency of a sine from its rising zero crossings, located between samples. */
-inline double measuredFrequency (const float* samples, int count, double sampleRate)
-{
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-
-    for (int i = 1; i < count; ++i)
-    {
-        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
-        {
-            const auto at = (double) (i - 1) + (double) samples[i - 1] / (double) (samples[i - 1] - samples[i]);
-            first = crossings == 0 ? at : first;
-            last = at;
-            ++crossings;
-        }
-    }
-
-    return crossings > 1 ? (crossings - 1) * sampleRate / (last - first) : 0.0;
-}
-} // namespace testsupport
-
 /** A prepared Velloran with files of the test's own making, driven block by block as a
     host drives it. */
-class PadRender : public ::testing::Test
+class PadRender : public BlockRenderingTest
 {
 protected:
-    static constexpr double hostRate = 48000.0;
-    static constexpr int blockSize = 512;
-    static constexpr float keyScale = 3.4641016f;
-
     PadRender() { processor.prepareToPlay (hostRate, blockSize); }
 
     void set (const juce::String& id, float plainValue) { testsupport::setPlain (processor.parameters, id, plainValue); }
@@ -63,29 +24,7 @@ protected:
         ASSERT_EQ (probe.load (key, file), statustext::ready);
     }
 
-    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) { processor.processBlock (buffer, midi); }
-
-    /** Renders numSamples in host-sized blocks and returns them in one buffer. */
-    juce::AudioBuffer<float> render (int numSamples, int channels = 2)
-    {
-        juce::AudioBuffer<float> output (channels, numSamples);
-        juce::AudioBuffer<float> block (channels, blockSize);
-        juce::MidiBuffer midi;
-
-        for (int done = 0; done < numSamples; done += blockSize)
-        {
-            const auto count = juce::jmin (blockSize, numSamples - done);
-            block.setSize (channels, count, false, false, true);
-            process (block, midi);
-
-            for (int channel = 0; channel < channels; ++channel)
-                output.copyFrom (channel, done, block, channel, 0, count);
-        }
-
-        return output;
-    }
-
-    int samplesOf (double seconds) const { return (int) std::lround (seconds * hostRate); }
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override { processor.processBlock (buffer, midi); }
 
     /** Starts playing with the shortest fades and renders until the selected key and the
         master are both fully open, at volume 1. */
@@ -96,23 +35,8 @@ protected:
         set ("crossfade", 0.5f);
         processor.setPlaying (true);
         render (samplesOf (0.6));
-        ASSERT_EQ (probe.masterGain, 1.0f);
-        ASSERT_EQ (probe.padGain[(size_t) probe.activeKey], 1.0f);
-    }
-
-    /** Key 0 fully open, then a crossfade of "crossfade" 4 s towards key 1; both hold a sine. */
-    void startFourSecondCrossfadeFromCToCSharp()
-    {
-        for (const auto key : { 0, 1 })
-        {
-            testsupport::TestAudio sine;
-            sine.sample = testsupport::quantisedSine (440.0, sine.sampleRate);
-            load (key, sine);
-        }
-
-        playAtFullGain();
-        set ("crossfade", 4.0f);
-        processor.requestKey (1);
+        ASSERT_EQ (probe.player.fadeGain(), 1.0f);
+        ASSERT_EQ (probe.player.keyGain (probe.player.crossfadeTarget()), 1.0f);
     }
 
     testsupport::TemporaryAudioFolder folder;

@@ -101,9 +101,9 @@ TEST_F (PadState, RestoringWhilePlayingStopsWithTheMasterFade)
     EXPECT_FALSE (processor.playing.load());
 
     render (blockSize);
-    EXPECT_GT (probe.masterGain, 0.9f) << "fading out, not cut";
+    EXPECT_GT (probe.player.fadeGain(), 0.9f) << "fading out, not cut";
     render (samplesOf (0.1));
-    EXPECT_EQ (probe.masterGain, 0.0f);
+    EXPECT_EQ (probe.player.fadeGain(), 0.0f);
 }
 
 TEST_F (PadState, StatesFromBeforeTheNewerParametersRestoreTheirDefaults)
