@@ -127,21 +127,23 @@ void readFrameFromPage (benchmark::State& state)
     readEachFrame (state, *stream, 9 * page, page);
 }
 
-// As the render reads: one lease per run, so the page is pinned once a run.
+// As the render reads: one lease per run, whose first frame pins the page and whose
+// others come in one run from it.
 void readRunFromPage (benchmark::State& state)
 {
     auto stream = makeStreamAtPage9();
     std::array<float, 2> frame {};
+    std::array<float, runFrames> left {}, right {};
 
     readRuns (state, 9 * page, page, [&] (juce::int64 start)
     {
         PadStream::PageLease lease (*stream);
+        benchmark::DoNotOptimize (lease.readFrame (start, fraction, frame.data()));
 
-        for (int i = 0; i < runFrames; ++i)
-        {
-            benchmark::DoNotOptimize (lease.readFrame (start + i, fraction, frame.data()));
-            benchmark::DoNotOptimize (frame);
-        }
+        auto position = (double) (start + 1) + fraction;
+        benchmark::DoNotOptimize (lease.readRun (position, 1.0, runFrames - 1, left.data(), right.data()));
+        benchmark::DoNotOptimize (left);
+        benchmark::DoNotOptimize (right);
     });
 
     state.counters["goal_ns"] = pageReadGoalNs;

@@ -289,8 +289,9 @@ bool PadPlayer::advanceGains (int length, float targetVolume, float masterStep, 
 
 // Adds one key to the output over a stretch: each sample at which both the master and
 // the key are open reads one interpolated frame and moves the key's position on.
-// The frames are read first, one sample at a time; they are scaled and added to the
-// output over the whole stretch after, which gives the same sums in the same order.
+// The frames are read first, in runs from one region of memory where they can be; they
+// are scaled and added to the output over the whole stretch after, which gives the
+// same sums in the same order.
 void PadPlayer::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int start, int length,
                         bool keyGainsMove, bool mayWaitForDisk, float& peak) noexcept
 {
@@ -322,40 +323,71 @@ void PadPlayer::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& bu
 
     // Read through a lease, a cache page is pinned once for the stretch, not once a frame.
     PadStream::PageLease lease (stream);
+    const auto isOpen = [&] (int i) { return masterGains[i] > 0.0f && keyGains[i] > 0.0f; };
 
-    for (int i = 0; i < length; ++i)
+    for (int i = 0; i < length;)
     {
-        if (masterGains[i] <= 0.0f || keyGains[i] <= 0.0f)
+        if (! isOpen (i))
         {
             left[i] = 0.0f;
             right[i] = 0.0f;
             dropouts[i] = 0.0f;
+            ++i;
             continue;
         }
 
-        const auto frameIndex = (juce::int64) position;
-        const auto fraction = (float) (position - (double) frameIndex);
-        const auto delivered = lease.readFrame (frameIndex, fraction, frame)
-                            || (mayWaitForDisk && ! missing
-                                && lease.waitForFrame (frameIndex, fraction, frame, offlineDiskWaitMs));
+        auto openEnd = i + 1;
+        while (openEnd < length && isOpen (openEnd))
+            ++openEnd;
 
-        missing = ! delivered;
+        while (i < openEnd)
+        {
+            // As many frames as one region of memory holds at once, then the frame past
+            // it (the next region, the loop point or a miss) on its own.
+            if (const auto run = lease.readRun (position, increment, openEnd - i, left + i, right + i); run > 0)
+            {
+                position = wrap (position, fileLength);
+                missing = false;
 
-        // Tested first, so that a key playing steadily carries no chain from sample to sample.
-        if (! delivered)
-            dropout = juce::jmax (dropout - dropoutStep, 0.0f);
-        else if (dropout < 1.0f)
-            dropout = juce::jmin (dropout + dropoutStep, 1.0f);
+                for (int j = i; j < i + run; ++j)
+                {
+                    if (dropout < 1.0f)
+                        dropout = juce::jmin (dropout + dropoutStep, 1.0f);
 
-        left[i] = frame[0];
-        right[i] = frame[1];
-        dropouts[i] = dropout;
+                    dropouts[j] = dropout;
+                }
 
-        // A missing frame holds the position, so nothing is skipped once the disk catches up.
-        if (delivered)
-            position = wrap (position + increment, fileLength);
-        else
-            stream.wantedPosition.exchange (frameIndex);
+                i += run;
+                held = { left[i - 1], right[i - 1] };
+
+                if (i == openEnd)
+                    break;
+            }
+
+            const auto frameIndex = (juce::int64) position;
+            const auto fraction = (float) (position - (double) frameIndex);
+            const auto delivered = lease.readFrame (frameIndex, fraction, frame)
+                                || (mayWaitForDisk && ! missing
+                                    && lease.waitForFrame (frameIndex, fraction, frame, offlineDiskWaitMs));
+
+            missing = ! delivered;
+
+            if (! delivered)
+                dropout = juce::jmax (dropout - dropoutStep, 0.0f);
+            else if (dropout < 1.0f)
+                dropout = juce::jmin (dropout + dropoutStep, 1.0f);
+
+            left[i] = frame[0];
+            right[i] = frame[1];
+            dropouts[i] = dropout;
+            ++i;
+
+            // A missing frame holds the position, so nothing is skipped once the disk catches up.
+            if (delivered)
+                position = wrap (position + increment, fileLength);
+            else
+                stream.wantedPosition.exchange (frameIndex);
+        }
     }
 
     readPosition[slot] = position;

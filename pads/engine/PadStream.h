@@ -70,6 +70,59 @@ public:
             return readFrameFromPages (position, fraction, out);
         }
 
+        /** Reads frames at position, position + step, position + 2 step and so on, as
+            readFrame would, into left and right, for as long as they come from the memory
+            the first one lies in (the head or the page held) and lie before the end of the
+            file; up to count of them. Returns how many it read, and leaves position moved
+            on by step for each, unwrapped. Reads none where readFrame would have to look
+            for a page: the frame after a run is read with readFrame.
+            position must be at least 0 and below length, and step above 0.
+        */
+        int readRun (double& position, double step, int count, float* left, float* right) noexcept
+        {
+            jassert (position >= 0.0 && position < (double) stream.length && step > 0.0);
+
+            const float* const* channels = nullptr;
+            auto firstFrame = (juce::int64) position;
+            auto endFrame = stream.head.getNumSamples() - 1;
+
+            if (firstFrame < endFrame)
+            {
+                channels = stream.head.getArrayOfReadPointers();
+                firstFrame = 0;
+            }
+            else if ((juce::uint64) (firstFrame - heldStart) < (juce::uint64) pageFrames)
+            {
+                channels = heldChannels.data();
+                firstFrame = heldStart;
+                endFrame = juce::jmin (heldStart + pageFrames, stream.length);
+            }
+            else
+            {
+                return 0;
+            }
+
+            // Kept in locals: nothing in this loop can change them.
+            const auto* leftSamples = channels[0];
+            const auto* rightSamples = channels[1];
+            const auto end = (double) endFrame;
+            auto at = position;
+            int done = 0;
+
+            for (; done < count && at < end; ++done)
+            {
+                const auto frame = (juce::int64) at;
+                const auto fraction = (float) (at - (double) frame);
+                const auto offset = frame - firstFrame;
+                left[done] = leftSamples[offset] + (leftSamples[offset + 1] - leftSamples[offset]) * fraction;
+                right[done] = rightSamples[offset] + (rightSamples[offset + 1] - rightSamples[offset]) * fraction;
+                at += step;
+            }
+
+            position = at;
+            return done;
+        }
+
         /** Rendering faster than real time only (a host's export): like readFrame, but a
             frame that is not in memory is asked for at once and waited for, up to timeoutMs.
             Returns false when it has not arrived by then. Never call it in real time.
