@@ -37,8 +37,11 @@ export JACK_DEFAULT_SERVER
 # A client gets 5 s to be served: on a loaded machine the default half second refuses some.
 jackd -n "$JACK_DEFAULT_SERVER" -r -t 5000 -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
 server=$!
-for _ in $(seq 20); do jack_wait -c 2> /dev/null | grep -qx running && break; sleep 0.5; done
-jack_wait -c 2> /dev/null | grep -qx running || fail "JACK did not start: $(cat "$work/jackd.log")"
+# Each probe is a client of its own, and under load the server may refuse one: the first
+# probe that finds it running is the answer.
+running=""
+for _ in $(seq 20); do jack_wait -c 2> /dev/null | grep -qx running && running=yes && break; sleep 0.5; done
+[ -n "$running" ] || fail "JACK did not start: $(cat "$work/jackd.log")"
 
 has_port() {
     for _ in $(seq 40); do jack_lsp 2> /dev/null | grep -qxF "$1" && return; sleep 0.1; done
