@@ -11,7 +11,7 @@ if(NOT TARGET fuzz_tests)
     add_custom_target(fuzz_tests)
 endif()
 
-foreach(fuzzed IN ITEMS drovane_juce drovane_shared drovane_generative_engine drovane_generative_processor drovane_generative_editor drovane_pads_engine drovane_pads_processor drovane_pads_editor)
+foreach(fuzzed IN ITEMS drovane_juce_common drovane_juce_hosting drovane_juce_devices drovane_shared drovane_generative_engine drovane_generative_processor drovane_generative_editor drovane_pads_engine drovane_pads_processor drovane_pads_editor)
     target_compile_options(${fuzzed} PRIVATE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer -g1)
     target_link_options(${fuzzed} INTERFACE -fsanitize=address)
 endforeach()

@@ -43,8 +43,8 @@ function(drovane_link_code target)
 endfunction()
 
 # drovane_add_plugin(<target> CODE <code libraries>): a plug-in target from the table
-# above. Its archive (<target>_SharedCode) holds its own JUCE build and the code
-# libraries, among them the one with its createPluginFilter().
+# above. Its archive (<target>_SharedCode) holds the JUCE objects and the code libraries,
+# among them the one with its createPluginFilter().
 function(drovane_add_plugin target)
     cmake_parse_arguments(ARG "" "" "CODE" ${ARGN})
 
@@ -95,12 +95,10 @@ function(drovane_add_plugin target)
         target_compile_definitions(${target} PUBLIC JUCE_JACK=1)
     endif()
 
-    target_link_libraries(${target} PRIVATE ${DROVANE_JUCE_MODULES} PUBLIC ${DROVANE_JUCE_FLAGS})
-    # GCC 12 misreads JUCE's own ListenerList iterators in optimised builds.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(${target} PRIVATE -Wno-dangling-pointer)
-    endif()
-    if(TARGET PkgConfig::DROVANE_CODECS)
-        target_link_libraries(${target} PRIVATE PkgConfig::DROVANE_CODECS)
-    endif()
+    # JUCE's shared objects, and the audio devices of its own: they name the JACK client
+    # after the plug-in.
+    target_link_libraries(${target}
+        PRIVATE drovane_juce_headers drovane_juce_common drovane_juce_processors
+        PUBLIC ${DROVANE_JUCE_FLAGS})
+    target_sources(${target} PRIVATE ${DROVANE_JUCE_SOURCES_juce_audio_devices})
 endfunction()
