@@ -84,7 +84,7 @@ public:
 
             const float* const* channels = nullptr;
             auto firstFrame = (juce::int64) position;
-            auto endFrame = stream.head.getNumSamples() - 1;
+            auto endFrame = (juce::int64) stream.head.getNumSamples() - 1;
 
             if (firstFrame < endFrame)
             {

@@ -198,25 +198,29 @@ TEST_F (PadStreamTest, PageAfterTheHeadWrapsIntoTheFileStart)
     expectFrame (*stream, frames - 1, 0.5f, identifyingFrameBetween (frames - 1, 0, 0.5f));
 }
 
-// Runs read the frames readFrame reads, stop exactly where the head, the held page or
-// the file ends, and leave the frame past that to readFrame, which also finds misses.
+// Runs read the frames readFrame reads, go on in the memory readFrame last found, stop
+// exactly where the head, the held page or the file ends, and leave the frame past that
+// to readFrame, which also finds misses.
 TEST_F (PadStreamTest, RunsReadWhatFramesReadUpToEachBoundary)
 {
-    constexpr juce::int64 frames = 12 * page + page / 2;   // the loop point lies inside page 12
+    constexpr juce::int64 shortFile = 12 * page + page / 2;   // the loop point lies inside page 12
+    constexpr juce::int64 past31Bits = juce::int64 (1) << 31; // frame numbers an int cannot hold
     constexpr int count = 600;
 
-    struct Case { const char* name; double start; juce::int64 cacheFrom; bool endsInMiss; };
+    struct Case { const char* name; double start; juce::int64 cacheFrom; bool endsInMiss; juce::int64 frames = shortFile; };
     const Case cases[] = {
-        { "head to page",   (double) fullHead - 250.25, fullHead,  false },
-        { "page to page",   6.0 * page - 250.5,         5 * page,  false },
-        { "loop point",     (double) frames - 250.75,   11 * page, false },
-        { "page to a miss", 9.0 * page - 250.5,         6 * page,  true },
+        { "head to page",       (double) fullHead - 250.25,                 fullHead,                false },
+        { "page to page",       6.0 * page - 250.5,                         5 * page,                false },
+        { "loop point",         (double) shortFile - 250.75,                11 * page,               false },
+        { "page to a miss",     9.0 * page - 250.5,                         6 * page,                true },
+        { "past 2^31 frames",   (double) (past31Bits + 6 * page) - 250.5,   past31Bits + 5 * page,   false, past31Bits + 12 * page },
     };
 
     for (const auto& c : cases)
         for (const auto step : { 44100.0 / 48000.0, 1.0, 1.7 })
         {
             SCOPED_TRACE (testing::Message() << c.name << ", step " << step);
+            const auto frames = c.frames;
             PadStream stream (juce::File(), std::make_unique<SyntheticReader> (frames));
 
             // The pages around the start cached, then the reader left idle so that none changes.
@@ -249,12 +253,18 @@ TEST_F (PadStreamTest, RunsReadWhatFramesReadUpToEachBoundary)
             std::array<float, count> left {}, right {};
             PadStream::PageLease lease (stream);
             auto position = c.start;
+            std::optional<juce::int64> regionLastRead;
 
             while (read.size() < (size_t) count)
             {
                 const auto first = (juce::int64) position;
                 auto next = position;
                 const auto run = lease.readRun (position, step, count - (int) read.size(), left.data(), right.data());
+
+                if (regionLastRead == regionOf (first))
+                {
+                    ASSERT_GT (run, 0) << "no run from frame " << first << ", in the memory the frame before came from";
+                }
 
                 for (int i = 0; i < run; ++i, next += step)
                 {
@@ -272,13 +282,16 @@ TEST_F (PadStreamTest, RunsReadWhatFramesReadUpToEachBoundary)
                 // A run stops only where the next frame lies elsewhere, or where no page is held yet.
                 const auto frameIndex = (juce::int64) position;
                 if (run > 0)
+                {
                     ASSERT_NE (regionOf (frameIndex), regionOf (first)) << "a run stopped early at frame " << frameIndex;
+                }
 
                 std::array<float, 2> frame {};
                 if (! lease.readFrame (frameIndex, (float) (position - (double) frameIndex), frame.data()))
                     break;
 
                 read.push_back (frame);
+                regionLastRead = regionOf (frameIndex);
                 position = advance (position);
             }
 
