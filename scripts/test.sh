@@ -6,8 +6,8 @@
 #      apps on a private JACK server,
 #   4. the threaded code again under ThreadSanitizer and AddressSanitizer,
 #   5. the fuzzers for a bounded time.
-# The hosts, the package and the apps come from build/; every other stage has a build folder of its own
-# (ccache keeps warm rebuilds short).
+# The hosts, the package and the apps come from build/; the sanitizers have build folders of
+# their own, the fuzzers share AddressSanitizer's (ccache keeps warm rebuilds short).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -49,9 +49,11 @@ stage "unit tests" - build all -DCMAKE_BUILD_TYPE=Release
 stage "real hosts" host build all -DCMAKE_BUILD_TYPE=Release
 stage "package and standalone apps" package build all -DCMAKE_BUILD_TYPE=Release
 stage "thread sanitizer" sanitized build-tsan sanitized_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROVANE_SANITIZER=thread
-stage "address sanitizer" sanitized build-asan sanitized_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROVANE_SANITIZER=address
-stage "fuzzing" fuzz build-fuzz fuzz_tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROVANE_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+# The fuzzers need clang and address checks too, so they share that build folder.
+asan_options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROVANE_SANITIZER=address -DDROVANE_FUZZ=ON
+              -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+stage "address sanitizer" sanitized build-asan sanitized_tests "${asan_options[@]}"
+stage "fuzzing" fuzz build-asan fuzz_tests "${asan_options[@]}"
 
 echo "stages: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
