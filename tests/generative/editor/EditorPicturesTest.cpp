@@ -75,20 +75,29 @@ TEST_F (EditorPictures, RunningWithSoundingKeysAndParticles)
 {
     play();
 
-    const auto performance = render (0, "performance-running");
-    EXPECT_TRUE (shadeOf (pixel (performance, inWindow (ui.pitchButtons[26], { 18, 90 })), accent)) << "D4 sounds";
-    EXPECT_TRUE (shadeOf (pixel (performance, inWindow (ui.pitchButtons[24], { 18, 90 })), 0xffe0e5e8)) << "C4 neither selected nor sounding";
-
     // Particles glow green-cyan in the strip above a sounding key (the padlocks are grey or yellow).
     const auto key = inWindow (ui.pitchButtons[26], {});
-    bool glow = false;
-    for (int y = key.y - 30; y < key.y; ++y)
-        for (int x = key.x - 4; x < key.x + 40; ++x)
-        {
-            const auto c = performance.getPixelAt (x, y);
-            glow = glow || (c.getGreen() > 0x60 && c.getGreen() > c.getRed() + 0x30);
-        }
-    EXPECT_TRUE (glow);
+    const auto glows = [&] (const juce::Image& image)
+    {
+        for (int y = key.y - 30; y < key.y; ++y)
+            for (int x = key.x - 4; x < key.x + 40; ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getGreen() > 0x60 && c.getGreen() > c.getRed() + 0x30)
+                    return true;
+        return false;
+    };
+
+    // Particles live by the clock: a loaded machine may paint after they faded, so refresh
+    // and look again for a while before saying there are none.
+    auto performance = render (0, "performance-running");
+    for (int look = 0; look < 30 && ! glows (performance); ++look)
+    {
+        editor->timerCallback();
+        std::this_thread::sleep_for (std::chrono::milliseconds (33));
+        performance = render (0, "performance-running");
+    }
+    EXPECT_TRUE (glows (performance));
+    EXPECT_TRUE (shadeOf (pixel (performance, inWindow (ui.pitchButtons[26], { 18, 90 })), accent)) << "D4 sounds";
+    EXPECT_TRUE (shadeOf (pixel (performance, inWindow (ui.pitchButtons[24], { 18, 90 })), 0xffe0e5e8)) << "C4 neither selected nor sounding";
 
     const auto modulation = render (1, "modulation-running");
     const auto& readout = ui.ccReadouts[0];
