@@ -59,6 +59,13 @@ for bundle in usr/lib/lv2/Ostrevo.lv2 usr/lib/vst3/Ostrevo.vst3; do
         || { cat "$work/render.log"; problem "the packaged tool made no notes through /$bundle"; }
 done
 
+# --install from the package names the packaged bundles and copies nothing to the home folder.
+mkdir "$work/home"
+HOME=$work/home "$root/usr/bin/drovane-render" --install > "$work/install.log" 2>&1 \
+    && [ "$(grep -c "installed with the package in $root/usr/lib/" "$work/install.log")" -eq 4 ] \
+    && [ -z "$(ls -A "$work/home")" ] \
+    || { cat "$work/install.log"; problem "the packaged tool's --install did not leave the packaged bundles alone"; }
+
 # Every library a packaged binary links comes from a package it depends on; JACK is
 # opened at run time only, so the apps start without it.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/^ *//; s/[ (:].*//' | sort -u)

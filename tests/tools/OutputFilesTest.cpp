@@ -146,7 +146,7 @@ TEST_F (OutputFilesTest, InstallPutsEachBundleInItsFormatsFolder)
     const juce::String realHome (std::getenv ("HOME"));
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     juce::String error;
-    const auto installed = installBundles (bundles, error);
+    const auto installed = installBundles (bundles, built.getChildFile ("tools").getChildFile ("drovane-render"), error);
     setenv ("HOME", realHome.toRawUTF8(), 1);
     ASSERT_TRUE (installed) << error;
 
@@ -159,6 +159,31 @@ TEST_F (OutputFilesTest, InstallPutsEachBundleInItsFormatsFolder)
     EXPECT_EQ (home.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 0);
     EXPECT_EQ (home.getChildFile (".vst3").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
     EXPECT_EQ (home.getChildFile (".lv2").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+}
+
+// The packaged tool finds the bundles its package put where hosts look, and copies nothing,
+// even on a machine that still has the build folder it was made in.
+TEST_F (OutputFilesTest, InstallFromAPackageCopiesNothing)
+{
+    const auto built = folder.getChildFile ("built"), prefix = folder.getChildFile ("usr"), home = folder.getChildFile ("home");
+    juce::StringArray bundles;
+    for (const auto* name : { "Ostrevo.vst3", "Velloran.lv2" })
+    {
+        const auto format = juce::String (name).fromLastOccurrenceOf (".", false, false);
+        ASSERT_TRUE (built.getChildFile (name).createDirectory());
+        ASSERT_TRUE (prefix.getChildFile ("lib").getChildFile (format).getChildFile (name).createDirectory());
+        bundles.add (built.getChildFile (name).getFullPathName());
+    }
+    ASSERT_TRUE (home.createDirectory());
+
+    const juce::String realHome (std::getenv ("HOME"));
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    juce::String error;
+    const auto installed = installBundles (bundles, prefix.getChildFile ("bin").getChildFile ("drovane-render"), error);
+    setenv ("HOME", realHome.toRawUTF8(), 1);
+
+    EXPECT_TRUE (installed) << error;
+    EXPECT_EQ (home.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
 }
 
 TEST_F (OutputFilesTest, MidiFileKeepsEveryEventAtItsTime)

@@ -1,22 +1,40 @@
-// installBundles: the built bundles copied into the user's plug-in folders.
+// installBundles: the built bundles copied into the user's plug-in folders, unless a
+// package installed them beside the tool.
 #include "Install.h"
 
 #include <iostream>
 
 namespace
 {
+juce::String formatFolderOf (const juce::File& bundle)
+{
+    return bundle.hasFileExtension ("vst3") ? "vst3" : "lv2";
+}
+
 juce::File userFolderFor (const juce::File& bundle)
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    return home.getChildFile (bundle.hasFileExtension ("vst3") ? ".vst3" : ".lv2");
+    return home.getChildFile ("." + formatFolderOf (bundle));
+}
+
+juce::File packagedCopyOf (const juce::File& bundle, const juce::File& tool)
+{
+    return tool.getParentDirectory().getSiblingFile ("lib").getChildFile (formatFolderOf (bundle)).getChildFile (bundle.getFileName());
 }
 } // namespace
 
-bool installBundles (const juce::StringArray& bundles, juce::String& error)
+bool installBundles (const juce::StringArray& bundles, const juce::File& tool, juce::String& error)
 {
+    bool anyCopied = false;
     for (const auto& path : bundles)
     {
         const juce::File bundle (path);
+        if (const auto packaged = packagedCopyOf (bundle, tool); packaged.isDirectory())
+        {
+            std::cout << bundle.getFileName() << " is installed with the package in "
+                      << packaged.getParentDirectory().getFullPathName() << ", where hosts look already\n";
+            continue;
+        }
         if (! bundle.isDirectory())
         {
             error = "the bundle " + path + " has not been built";
@@ -35,7 +53,9 @@ bool installBundles (const juce::StringArray& bundles, juce::String& error)
             return false;
         }
         std::cout << "installed " << target.getFullPathName() << "\n";
+        anyCopied = true;
     }
-    std::cout << "A DAW finds them at its next plug-in scan (VST3 in ~/.vst3, LV2 in ~/.lv2).\n";
+    if (anyCopied)
+        std::cout << "A DAW finds them at its next plug-in scan (VST3 in ~/.vst3, LV2 in ~/.lv2).\n";
     return true;
 }

@@ -13,7 +13,8 @@ namespace
 bool run (const Options& options, bool noArguments, juce::String& error)
 {
     if (options.install)
-        return installBundles (juce::StringArray::fromTokens (DROVANE_BUNDLES, "|", ""), error);
+        return installBundles (juce::StringArray::fromTokens (DROVANE_BUNDLES, "|", ""),
+                               juce::File::getSpecialLocation (juce::File::currentExecutableFile), error);
     if (noArguments || options.demoFolder != juce::File())
         return renderDemo (options.demoFolder != juce::File() ? options.demoFolder
                                                               : juce::File::getCurrentWorkingDirectory().getChildFile ("drovane-demo"),
