@@ -64,8 +64,10 @@ function(drovane_add_juce_objects name)
         C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# Everything but two modules reads nothing of the program it lands in: both plug-ins,
-# the tests and the tools link these same objects.
+# These modules read nothing of the program they land in that acts here (a plug-in's
+# name only as the accessibility name on Windows and macOS, and whether it is a
+# standalone app only to skip JUCE's splash, which is off): both plug-ins, the tests and
+# the tools link these same objects.
 drovane_add_juce_objects(drovane_juce_common
     MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
             juce_gui_extra juce_audio_basics juce_audio_formats juce_audio_utils)
