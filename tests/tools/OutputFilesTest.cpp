@@ -24,6 +24,16 @@ protected:
     juce::File folder = juce::File::createTempFile ("render-output");
 };
 
+/** installBundles run by the tool at toolPath for a user whose home is home. */
+bool installAs (const juce::File& home, const juce::StringArray& bundles, const juce::File& toolPath, juce::String& error)
+{
+    const juce::String realHome (std::getenv ("HOME"));
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    const auto installed = installBundles (bundles, toolPath, error);
+    setenv ("HOME", realHome.toRawUTF8(), 1);
+    return installed;
+}
+
 juce::AudioBuffer<float> ramp (int frames)
 {
     juce::AudioBuffer<float> audio (2, frames);
@@ -143,12 +153,8 @@ TEST_F (OutputFilesTest, InstallPutsEachBundleInItsFormatsFolder)
     }
     ASSERT_TRUE (home.getChildFile (".lv2").getChildFile ("Ostrevo.lv2").createDirectory()) << "an older copy";
 
-    const juce::String realHome (std::getenv ("HOME"));
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     juce::String error;
-    const auto installed = installBundles (bundles, built.getChildFile ("tools").getChildFile ("drovane-render"), error);
-    setenv ("HOME", realHome.toRawUTF8(), 1);
-    ASSERT_TRUE (installed) << error;
+    ASSERT_TRUE (installAs (home, bundles, built.getChildFile ("tools").getChildFile ("drovane-render"), error)) << error;
 
     for (const auto* name : { "Ostrevo.vst3", "Ostrevo.lv2", "Velloran.vst3", "Velloran.lv2" })
     {
@@ -176,13 +182,8 @@ TEST_F (OutputFilesTest, InstallFromAPackageCopiesNothing)
     }
     ASSERT_TRUE (home.createDirectory());
 
-    const juce::String realHome (std::getenv ("HOME"));
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     juce::String error;
-    const auto installed = installBundles (bundles, prefix.getChildFile ("bin").getChildFile ("drovane-render"), error);
-    setenv ("HOME", realHome.toRawUTF8(), 1);
-
-    EXPECT_TRUE (installed) << error;
+    EXPECT_TRUE (installAs (home, bundles, prefix.getChildFile ("bin").getChildFile ("drovane-render"), error)) << error;
     EXPECT_EQ (home.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
 }
 
