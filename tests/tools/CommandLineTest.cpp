@@ -83,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P (BadArguments, OptionsErrorTest, testing::Values (
     OptionsCase { { "--midi", "-x" }, "--midi needs a value" },
     OptionsCase { { "--preset", "Texure" }, "the presets are Drone, Drone Low, Drone 1+5, Texture, Texture Thick, Melody" },
     OptionsCase { { "--install", "--length", "5" }, "--install copies the built bundles and renders nothing: give it alone" },
+    OptionsCase { { "--demo", "out", "--length", "5" }, "--demo renders pads and notes of its own: give it alone, or with --seed" },
+    OptionsCase { { "--demo", "out", "--seed", "7", "--preset", "Melody" }, "give it alone, or with --seed" },
     OptionsCase { { "--gain", "30" }, "--gain takes a number from -60 to 24 dB" },
     OptionsCase { { "--frobnicate" }, "unknown option" }));
 
@@ -155,5 +157,14 @@ TEST (OptionsTest, ReadsARenderOfOnesOwn)
     EXPECT_DOUBLE_EQ (options->gainDecibels, -6.0);
     EXPECT_TRUE (options->makesAudio());
     EXPECT_FALSE (options->makesNotes());
+}
+
+TEST (OptionsTest, DemoTakesASeed)
+{
+    juce::String error;
+    const auto options = parseOptions ({ "--seed", "7", "--demo", "out" }, error);
+    ASSERT_TRUE (options.has_value()) << error;
+    EXPECT_EQ (options->demoFolder.getFileName(), "out");
+    EXPECT_EQ (options->seed, 7u);
 }
 } // namespace

@@ -243,6 +243,8 @@ void checkCombination (const Options& options, int numArguments, juce::String& e
 {
     if (options.install && numArguments > 1)
         error = "--install copies the built bundles and renders nothing: give it alone";
+    else if (options.demoFolder != juce::File() && numArguments != (options.seed ? 4 : 2))
+        error = "--demo renders pads and notes of its own: give it alone, or with --seed";
     else if (options.keys.back().seconds >= options.lengthSeconds)
         error = "the last key change (" + juce::String (options.keys.back().seconds) + " s) is not inside the render of "
               + juce::String (options.lengthSeconds) + " s";
