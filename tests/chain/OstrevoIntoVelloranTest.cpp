@@ -33,7 +33,6 @@ struct Chain
     int runBlock()
     {
         midi.clear();
-        juce::AudioBuffer<float> noAudio (0, blockSize);
         ostrevo.processBlock (noAudio, midi);
 
         int noteOns = 0;
@@ -47,6 +46,7 @@ struct Chain
     DrovaneV2Processor ostrevo;
     DrovaneProcessor velloran;
     juce::MidiBuffer midi;
+    juce::AudioBuffer<float> noAudio { 0, blockSize };   // a MIDI effect's buffer, as the host hands it over
     juce::AudioBuffer<float> audio { 2, blockSize };
 };
 

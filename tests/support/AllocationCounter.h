@@ -2,8 +2,9 @@
 
 #include <cstddef>
 
-// Counts heap allocations made by the current thread while a ScopedAllocationCounter
-// is alive, so a test can prove that audio-thread code allocates nothing.
+// Counts heap allocations (operator new and the C allocators) made by the current
+// thread while a ScopedAllocationCounter is alive, so a test can prove that audio-thread
+// code allocates nothing.
 namespace testsupport
 {
 class ScopedAllocationCounter
