@@ -22,7 +22,7 @@ drovane_add_code_library(drovane_editor_test_support
 target_compile_definitions(drovane_editor_test_support PRIVATE DROVANE_TEST_PICTURES="${PROJECT_BINARY_DIR}/pictures")
 if(UNIX AND NOT APPLE)
     find_package(X11 REQUIRED)
-    target_sources(drovane_editor_test_support PRIVATE tests/support/QuietXErrors.cpp)
+    target_sources(drovane_editor_test_support PRIVATE tests/support/QuietXErrors.cpp tests/support/QuietXErrors.h)
     target_link_libraries(drovane_editor_test_support PUBLIC X11::X11)
 endif()
 

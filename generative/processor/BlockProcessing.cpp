@@ -83,14 +83,14 @@ bool DrovaneV2Processor::isTransportMode() const
 }
 
 //==============================================================================
-DrovaneV2Processor::HostPosition DrovaneV2Processor::readHostPosition (juce::AudioPlayHead* playHead)
+DrovaneV2Processor::HostPosition DrovaneV2Processor::readHostPosition (juce::AudioPlayHead* currentPlayHead)
 {
     HostPosition host;
 
-    if (playHead == nullptr)
+    if (currentPlayHead == nullptr)
         return host;
 
-    const auto position = playHead->getPosition();
+    const auto position = currentPlayHead->getPosition();
     if (! position.hasValue())
         return host;
 

@@ -123,7 +123,7 @@ private:
     struct InputEvent;
     struct Routing;
 
-    static HostPosition readHostPosition (juce::AudioPlayHead* playHead);
+    static HostPosition readHostPosition (juce::AudioPlayHead* currentPlayHead);
     void process (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool bypassed);
     bool isTransportMode() const;
     void followHostTransport (const HostPosition& host, int numSamples, bool transportMode);

@@ -121,14 +121,14 @@ TEST_P (Mp3Loops, PlaysAsTheStraightDecodeLoopedAtItsRateAndResampled)
     const auto& c = GetParam();
     processor.setNonRealtime (true);   // the test outruns the disk; frames are waited for
 
-    for (const auto hostRate : { c.rate, 48000.0 })
+    for (const auto playbackRate : { c.rate, 48000.0 })
     {
-        SCOPED_TRACE (hostRate);
-        processor.prepareToPlay (hostRate, blockSize);
+        SCOPED_TRACE (playbackRate);
+        processor.prepareToPlay (playbackRate, blockSize);
         ASSERT_EQ (probe.load (0, mp3), statustext::ready);
         playAtFullGain();
 
-        const auto step = c.rate / hostRate;
+        const auto step = c.rate / playbackRate;
         const auto start = probe.player.position (0);
         const auto output = render ((int) std::ceil ((double) original * 3.0 / step));
 
@@ -152,5 +152,5 @@ TEST_P (Mp3Loops, PlaysAsTheStraightDecodeLoopedAtItsRateAndResampled)
 }
 
 INSTANTIATE_TEST_SUITE_P (LameEncodings, Mp3Loops, ::testing::ValuesIn (mp3Cases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });
 } // namespace

@@ -1,9 +1,8 @@
 #include "tests/support/HeadlessEditor.h"
+#include "tests/support/QuietXErrors.h"
 
 namespace testsupport
 {
-void installQuietXErrorHandler();   // QuietXErrors.cpp keeps the X11 headers away from JUCE's
-
 void ignoreXErrors()
 {
    #if JUCE_LINUX || JUCE_BSD

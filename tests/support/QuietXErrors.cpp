@@ -1,4 +1,6 @@
 // Only the X11 headers here: their macros (None, Bool, Status …) clash with JUCE's names.
+#include "tests/support/QuietXErrors.h"
+
 #include <X11/Xlib.h>
 
 #include <mutex>
