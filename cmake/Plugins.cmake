@@ -95,6 +95,13 @@ function(drovane_add_plugin target)
         target_compile_definitions(${target} PUBLIC JUCE_JACK=1)
     endif()
 
+    # The standalone program runs our own app around JUCE's standalone window (see
+    # shared/StandaloneApp.cpp): a quit by signal saves the plug-in's state too.
+    if("Standalone" IN_LIST DROVANE_PLUGIN_FORMATS)
+        target_compile_definitions(${target} PUBLIC JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+        target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/shared/StandaloneApp.cpp")
+    endif()
+
     # JUCE's shared objects, and the audio devices of its own: they name the JACK client
     # after the plug-in.
     target_link_libraries(${target}

@@ -89,6 +89,15 @@ quit_app() {
     app_pid=""
 }
 
+# interrupt_app: Ctrl-C, as in the terminal the app was started from, and waits for the
+# app to save its settings and end.
+interrupt_app() {
+    kill -INT "$app_pid"
+    timeout 15 tail --pid="$app_pid" -f /dev/null || fail "$app_name did not quit on Ctrl-C"
+    wait "$app_pid" || fail "$app_name exited with an error after Ctrl-C"
+    app_pid=""
+}
+
 # record <seconds> <file>: records the app's left output in the background.
 record() {
     jack_rec -f "$2" -d "$1" -b 16 "$app_name:out_1" > "$work/jack_rec.log" 2>&1 &

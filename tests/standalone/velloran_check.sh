@@ -2,7 +2,8 @@
 # Velloran's standalone app played as on stage: on a JACK server, started with a saved
 # state holding pad files and key A. The start button plays A; a click on E crossfades
 # to E with equal power. Closed and started again, it comes back with the same pads
-# and on E. Its output is recorded by jack_rec and measured key by key.
+# and on E; a click on C and a Ctrl-C from the terminal save C. Its output is recorded
+# by jack_rec and measured key by key.
 # usage: velloran_check.sh <app> <standalone_settings> <key_tones>
 set -euo pipefail
 app=$1 settings_tool=$2 key_tones=$3
@@ -12,7 +13,7 @@ source "$(dirname "$0")/standalone_lib.sh"
 # Where the editor draws its start button and the pad of a key (the editor's layout).
 start_button=(756 37)
 pad_centre() { echo $(((24 + 752 * $1 / 12 + 24 + 752 * ($1 + 1) / 12) / 2)) 104; }
-key_e=4 key_a=9
+key_c=0 key_e=4 key_a=9
 crossfade=1.5
 
 "$key_tones" write "$work/pads"
@@ -33,8 +34,10 @@ levels() { "$key_tones" levels "$1" 100 > "$1.levels" && cat "$1.levels"; }
 saved_pads_and_key() {
     "$settings_tool" state "$settings" | tr ' ' '\n' | grep -E '^(file[0-9]+="[^"]+"|selectedKey=)' | sort
 }
-expected_pads_and_key=$(printf '%s\n' "file0=\"$work/pads/C.wav\"" "file4=\"$work/pads/E.wav\"" \
-                                      "file9=\"$work/pads/A.wav\"" "selectedKey=\"$key_e\"" | sort)
+# expected_pads_and_key <key>: the three pads and that key.
+expected_pads_and_key() {
+    printf '%s\n' "file0=\"$work/pads/C.wav\"" "file4=\"$work/pads/E.wav\"" "file9=\"$work/pads/A.wav\"" "selectedKey=\"$1\"" | sort
+}
 
 echo "== first run: start on A, then E"
 start_app
@@ -67,11 +70,11 @@ levels "$work/first.wav" | awk -v a=$((key_a + 3)) -v e=$((key_e + 3)) -v crossf
         printf "A played, then a %.1f s equal-power crossfade to E\n", both / 10
     }' || fail "first recording"
 quit_app
-[ "$(saved_pads_and_key)" = "$expected_pads_and_key" ] \
+[ "$(saved_pads_and_key)" = "$(expected_pads_and_key $key_e)" ] \
     || fail "saved after the first run: $(saved_pads_and_key | tr '\n' ' ')"
 "$settings_tool" audio "$settings" | grep -q 'deviceType="JACK"' || fail "the audio set-up saved is not JACK"
 
-echo "== second run: the same pads, on E"
+echo "== second run: the same pads, on E; C chosen, then Ctrl-C"
 start_app
 record 3 "$work/second.wav"
 sleep 0.5
@@ -84,7 +87,10 @@ levels "$work/second.wav" | awk '
         for (key in heard) if (key != "E") { print "FAILED: " key " sounded after the restart"; exit 1 }
         printf "E played for %.1f s\n", heard["E"] / 10
     }' || fail "second recording"
-quit_app
-[ "$(saved_pads_and_key)" = "$expected_pads_and_key" ] \
-    || fail "saved after the second run: $(saved_pads_and_key | tr '\n' ' ')"
-echo "Velloran's standalone app played on JACK, crossfaded on a pad click and came back with its pads and key"
+# shellcheck disable=SC2046
+click $(pad_centre $key_c)
+sleep 0.5
+interrupt_app
+[ "$(saved_pads_and_key)" = "$(expected_pads_and_key $key_c)" ] \
+    || fail "saved after Ctrl-C in the second run: $(saved_pads_and_key | tr '\n' ' ')"
+echo "Velloran's standalone app played on JACK, crossfaded on a pad click, and came back with its pads and key after a close and a Ctrl-C"
