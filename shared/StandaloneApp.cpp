@@ -71,6 +71,8 @@ public:
 private:
    #if JUCE_LINUX || JUCE_BSD
     // A signal handler may only write to a pipe; the message thread reads it and quits.
+    // The pipe stays open until the process ends, so a late signal never writes into a
+    // descriptor the app has since reused.
     static inline int signalPipe[2] { -1, -1 };
 
     static void signalReceived (int)
