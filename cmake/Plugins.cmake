@@ -14,18 +14,24 @@ else()
     set(DROVANE_PLUGIN_FORMATS VST3 LV2 Standalone)
 endif()
 
-# drovane_add_code_library(<name> SOURCES ... [CODE <code libraries it uses>]): a plug-in's
-# classes (or the shared chrome) compiled once against the JUCE headers. The plug-in
-# target and every test, benchmark, fuzzer or tool that needs them link the same objects.
+# drovane_add_code_library(<name> SOURCES ... [CODE <code libraries it uses>]
+#                          [NO_PRECOMPILED_HEADERS]): a plug-in's classes (or the shared
+# chrome) compiled once against the JUCE headers. The plug-in target and every test,
+# benchmark, fuzzer or tool that needs them link the same objects. A library whose units
+# include no JUCE, or compile it with switches of their own, opts out of the precompiled
+# headers.
 # An OBJECT library, because a static archive would land after the plug-in's own
 # archive and miss the JUCE symbols held there.
 function(drovane_add_code_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;CODE" ${ARGN})
+    cmake_parse_arguments(ARG "NO_PRECOMPILED_HEADERS" "" "SOURCES;CODE" ${ARGN})
     add_library(${name} OBJECT ${ARG_SOURCES})
     # Hidden like the plug-in's own code: a module exports its format entry points only.
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} PRIVATE drovane_juce_headers PUBLIC ${ARG_CODE})
+    if(NOT ARG_NO_PRECOMPILED_HEADERS)
+        drovane_use_precompiled_headers(${name} code)
+    endif()
     # Objects are linked only where a library is named directly: remember what to name too.
     set_property(TARGET ${name} PROPERTY DROVANE_CODE ${ARG_CODE})
 endfunction()

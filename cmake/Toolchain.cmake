@@ -11,10 +11,15 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
 endif()
 
 # ccache keyed on paths relative to the source tree, so separate build folders
-# and fresh clones elsewhere share one cache.
+# and fresh clones elsewhere share one cache. Units that start from precompiled headers
+# (see PrecompiledHeaders.cmake) are cached only with the sloppiness below: ccache
+# cannot see through a precompiled header whether a unit stamps its compile time
+# (nothing of ours uses __DATE__ or __TIME__) or redefines a macro the header saw, and
+# the header is created during the build.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-    set(launcher "${CMAKE_COMMAND};-E;env;CCACHE_BASEDIR=${CMAKE_SOURCE_DIR};CCACHE_NOHASHDIR=1;${CCACHE_PROGRAM}")
+    set(sloppiness "pch_defines,time_macros,include_file_mtime,include_file_ctime")
+    set(launcher "${CMAKE_COMMAND};-E;env;CCACHE_BASEDIR=${CMAKE_SOURCE_DIR};CCACHE_NOHASHDIR=1;CCACHE_SLOPPINESS=${sloppiness};${CCACHE_PROGRAM}")
     set(CMAKE_C_COMPILER_LAUNCHER "${launcher}")
     set(CMAKE_CXX_COMPILER_LAUNCHER "${launcher}")
 endif()
