@@ -28,8 +28,10 @@ endif()
 set(DROVANE_SANITIZER "" CACHE STRING "Sanitizer for this build folder (thread, address or empty)")
 if(DROVANE_SANITIZER)
     # Line tables are all a sanitizer report needs; full debug info of JUCE costs a fifth
-    # more compile time. Coming after the build type's -g, this level wins.
-    add_compile_options(-fsanitize=${DROVANE_SANITIZER} -fno-omit-frame-pointer -g1)
+    # more compile time. -O1 is what the sanitizers themselves advise, and JUCE compiles
+    # in about three quarters of the time it takes at -O2. Coming after the build type's
+    # -O2 and -g, these levels win.
+    add_compile_options(-fsanitize=${DROVANE_SANITIZER} -fno-omit-frame-pointer -O1 -g1)
     add_link_options(-fsanitize=${DROVANE_SANITIZER})
     # JUCE's leak detector and assertions stay on here and print what they find, so a
     # test can fail on "JUCE Assertion failure" (a leaked object is reported that way).
