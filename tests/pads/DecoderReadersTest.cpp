@@ -1,0 +1,133 @@
+#include "pads/engine/PadFormats.h"
+#include "tests/pads/LameFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// The readers Velloran decodes FLAC, Ogg Vorbis and MP3 with: a read after any seek gives
+// the frames a straight decode gives, and a read that meets damage in the file fails
+// instead of giving the silence or noise its decoder puts there.
+namespace
+{
+using testsupport::AudioFileType;
+using testsupport::TemporaryAudioFolder;
+
+constexpr double rate = 44100.0;
+constexpr double seconds = 10.0;
+
+juce::File withCodec (const TemporaryAudioFolder& folder, const juce::String& name, AudioFileType type)
+{
+    testsupport::TestAudio audio;
+    audio.type = type;
+    audio.sampleRate = rate;
+    audio.frames = (juce::int64) (seconds * rate);
+    audio.sample = testsupport::seamlessLoop (rate, audio.frames);
+    return folder.write (name + (type == AudioFileType::flac ? ".flac" : ".ogg"), audio);
+}
+
+struct ReaderCase
+{
+    const char* name;
+    std::function<juce::File (const TemporaryAudioFolder&, const juce::String&)> make;
+};
+
+void PrintTo (const ReaderCase& c, std::ostream* out) { *out << c.name; }
+
+const ReaderCase flacCase { "flac", [] (const auto& folder, const auto& name) { return withCodec (folder, name, AudioFileType::flac); } };
+const ReaderCase oggCase { "ogg", [] (const auto& folder, const auto& name) { return withCodec (folder, name, AudioFileType::ogg); } };
+const ReaderCase mp3Case { "mp3", [] (const auto& folder, const auto& name) { return testsupport::lameLoop (folder, name, rate, 2, seconds, "-b 160"); } };
+
+std::unique_ptr<juce::AudioFormatReader> openPad (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    drovane::registerPadFormats (formats);
+    return drovane::createPadReader (formats, file);
+}
+
+class DecoderReaders : public ::testing::TestWithParam<ReaderCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::String (GetParam().name) == "mp3" && testsupport::lameExecutable() == juce::File())
+            GTEST_SKIP() << "lame is not on PATH (scripts/setup.sh installs it)";
+
+        const auto file = GetParam().make (folder, "whole");
+        reader = openPad (file);
+        ASSERT_NE (reader, nullptr);
+        whole.setSize (2, (int) reader->lengthInSamples);
+        ASSERT_TRUE (reader->read (&whole, 0, whole.getNumSamples(), 0, true, true));
+    }
+
+    // Whether a read gave the frames of the straight decode; describes the first that differs.
+    ::testing::AssertionResult matchesWhole (const juce::AudioBuffer<float>& read, juce::int64 from, int count) const
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int n = 0; n < count; ++n)
+                if (std::abs (read.getSample (channel, n) - whole.getSample (channel, (int) from + n)) > 1.0e-6f)
+                    return ::testing::AssertionFailure() << "frame " << from + n << " channel " << channel << " differs";
+
+        return ::testing::AssertionSuccess();
+    }
+
+    TemporaryAudioFolder folder;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::AudioBuffer<float> whole;
+};
+
+TEST_P (DecoderReaders, ReadsAfterAnySeekEqualTheStraightDecode)
+{
+    juce::Random random (25);
+    juce::AudioBuffer<float> read (2, 10000);
+
+    for (int i = 0; i < 300; ++i)
+    {
+        const auto count = 1 + random.nextInt (read.getNumSamples());
+        const auto from = (juce::int64) (random.nextDouble() * (double) (reader->lengthInSamples - count));
+        ASSERT_TRUE (reader->read (&read, 0, count, from, true, true)) << from;
+        ASSERT_TRUE (matchesWhole (read, from, count)) << "read of " << count << " at " << from;
+    }
+}
+
+// 4,000 bytes overwritten in the middle, as a bad sector or a broken copy leaves them.
+// Reads across the file, each after a seek (some land inside the damage): each gives the
+// frames the file held or fails, and the damage fails a straight decode. (A damaged MP3
+// is refused as a whole: libmpg123 drops the gapless trim when its frame count disagrees
+// with the tag, and the read of its last frames fails.)
+using DamagedFiles = DecoderReaders;
+
+TEST_P (DamagedFiles, ReadsOfADamagedFileFailOrGiveTheFramesItHeld)
+{
+    const auto file = GetParam().make (folder, "damaged");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    juce::Random random (25);
+    for (size_t i = bytes.getSize() / 2, end = i + 4000; i < end; ++i)
+        bytes[i] = (char) random.nextInt (256);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    auto damaged = openPad (file);
+    ASSERT_NE (damaged, nullptr);
+    juce::AudioBuffer<float> read (2, damaged->lengthInSamples);
+    EXPECT_FALSE (damaged->read (&read, 0, read.getNumSamples(), 0, true, true));
+
+    damaged = openPad (file);
+    constexpr int count = 500;
+    auto failed = 0;
+
+    for (juce::int64 from = 0; from + count <= damaged->lengthInSamples; from += 997)
+    {
+        if (damaged->read (&read, 0, count, from, true, true))
+            ASSERT_TRUE (matchesWhole (read, from, count)) << "read at " << from;
+        else
+            ++failed;
+    }
+
+    EXPECT_GT (failed, 0);
+}
+
+const auto caseName = [] (const auto& test) { return std::string (test.param.name); };
+INSTANTIATE_TEST_SUITE_P (Formats, DecoderReaders, ::testing::Values (flacCase, oggCase, mp3Case), caseName);
+INSTANTIATE_TEST_SUITE_P (Formats, DamagedFiles, ::testing::Values (flacCase, oggCase), caseName);
+} // namespace
