@@ -111,18 +111,13 @@ void registerPadFormats (juce::AudioFormatManager& formats)
 
 std::unique_ptr<juce::AudioFormatReader> createPadReader (juce::AudioFormatManager& formats, const juce::File& file)
 {
-    const auto extension = extensionByContent (file);
+    // An MP3 wrapped in a WAV header opens only by its extension.
+    if (auto* format = formats.findFormatForFileExtension (extensionByContent (file)))
+        if (auto stream = file.createInputStream())
+            if (auto* reader = format->createReaderFor (stream.release(), true))
+                return std::unique_ptr<juce::AudioFormatReader> (reader);
 
-    if (extension.isEmpty())
-        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
-
-    auto* format = formats.findFormatForFileExtension (extension);
-    auto stream = file.createInputStream();
-
-    if (format == nullptr || stream == nullptr)
-        return {};
-
-    return std::unique_ptr<juce::AudioFormatReader> (format->createReaderFor (stream.release(), true));
+    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
 }
 
 bool readsToItsEnd (juce::AudioFormatReader& reader, const juce::File& file)

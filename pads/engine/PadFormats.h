@@ -20,7 +20,8 @@ void registerPadFormats (juce::AudioFormatManager& formats);
 
 /** Opens a pad file with the reader its content calls for, whatever its extension says:
     a WAV file renamed .mp3 is read as WAV, not decoded as noise. Where the opening bytes
-    name no format, the extension chooses. Null when the format it holds cannot read it.
+    name no format, or that format cannot read the file, the extension chooses. Null when
+    neither reads it.
 */
 std::unique_ptr<juce::AudioFormatReader> createPadReader (juce::AudioFormatManager& formats, const juce::File& file);
 

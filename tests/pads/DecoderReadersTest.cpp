@@ -130,4 +130,48 @@ TEST_P (DamagedFiles, ReadsOfADamagedFileFailOrGiveTheFramesItHeld)
 const auto caseName = [] (const auto& test) { return std::string (test.param.name); };
 INSTANTIATE_TEST_SUITE_P (Formats, DecoderReaders, ::testing::Values (flacCase, oggCase, mp3Case), caseName);
 INSTANTIATE_TEST_SUITE_P (Formats, DamagedFiles, ::testing::Values (flacCase, oggCase), caseName);
+// Renamed files: the opening bytes choose the reader, not the extension. (An MP3 reader
+// given a WAV file finds stray frame syncs in the samples and decodes noise and silence.)
+TEST (PadReaders, AFileIsReadAsWhatItHoldsWhateverItsExtensionSays)
+{
+    TemporaryAudioFolder folder;
+    struct Misnamed
+    {
+        AudioFileType type;
+        const char* name;
+        const char* format;
+    };
+    const Misnamed misnamed[] = {
+        { AudioFileType::wav, "wav.mp3", "WAV file" },
+        { AudioFileType::aiff, "aiff.ogg", "AIFF file" },
+        { AudioFileType::flac, "flac.wav", "FLAC file" },
+        { AudioFileType::ogg, "ogg.flac", "Ogg-Vorbis file" },
+    };
+
+    for (const auto& file : misnamed)
+    {
+        SCOPED_TRACE (file.name);
+        testsupport::TestAudio audio;
+        audio.type = file.type;
+        audio.sampleRate = rate;
+        audio.frames = 2 * (juce::int64) rate;
+        audio.bitsPerSample = 16;
+        audio.sample = testsupport::seamlessLoop (rate, audio.frames);
+        const auto reader = openPad (folder.write (file.name, audio));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->getFormatName(), file.format);
+        EXPECT_EQ (reader->lengthInSamples, audio.frames);
+    }
+
+    if (testsupport::lameExecutable() == juce::File())
+        return;   // the MP3 tests above report it
+
+    const auto mp3 = testsupport::lameLoop (folder, "mp3", rate, 2, 1.0, "-b 160");
+    const auto renamed = folder.path ("mp3.wav");
+    ASSERT_TRUE (mp3.moveFileTo (renamed));
+    const auto reader = openPad (renamed);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getFormatName(), "MP3 file");
+    EXPECT_EQ (reader->lengthInSamples, (juce::int64) rate);
+}
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace
 {
@@ -77,29 +78,62 @@ TEST_F (PadFilesTest, AllowMissingRendersAndTheSummarySaysWhichKeySounds)
     EXPECT_TRUE (sectionLine (run.out, "E", 2.0).contains ("no file: C sounds on")) << run.out;
     EXPECT_TRUE (output.existsAsFile());
 }
-// A file cut short, as a copy that stopped or a disk that failed leaves it: the run ends
-// non-zero, names the file and what Velloran says of it, and writes nothing.
+// A WAV renamed .mp3 plays as the WAV it is, not as the noise and silence an MP3
+// decoder makes of it.
+TEST_F (PadFilesTest, AFileNamedForAnotherFormatPlaysAsWhatItHolds)
+{
+    const auto renamed = folder.path ("C.mp3");
+    ASSERT_TRUE (pad ("C.wav").moveFileTo (renamed));
+    const auto run = render ({ "--pad", "C=" + renamed.getFullPathName(), "--keys", "C@0" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    juce::WavAudioFormat wav;
+    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (output.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> bed (2, (int) reader->lengthInSamples);
+    ASSERT_TRUE (reader->read (&bed, 0, bed.getNumSamples(), 0, true, true));
+    EXPECT_GT (bed.getMagnitude (bed.getNumSamples() / 2, bed.getNumSamples() / 2), 0.03f);
+}
+
+// A file cut short, as a copy that stopped or a disk that failed leaves it, or with
+// bytes overwritten inside: the run ends non-zero, names the file and what Velloran says
+// of it, and writes nothing.
 TEST_F (PadFilesTest, ADamagedFileEndsTheRunWithNothingWritten)
 {
-    const std::pair<const char*, testsupport::AudioFileType> damaged[] {
-        { "E.wav", testsupport::AudioFileType::wav },
-        { "E.flac", testsupport::AudioFileType::flac },
-        { "E.ogg", testsupport::AudioFileType::ogg },
-    };
-    for (const auto& [name, type] : damaged)
+    const auto cutInHalf = [] (juce::MemoryBlock& bytes) { bytes.setSize (bytes.getSize() / 2); };
+    const auto overwriteMiddle = [] (juce::MemoryBlock& bytes)
     {
-        const auto pads = folder.folder().getChildFile (juce::String ("pads-") + name);
+        juce::Random random (25);
+        for (size_t i = bytes.getSize() / 2, end = i + 4000; i < end; ++i)
+            bytes[i] = (char) random.nextInt (256);
+    };
+    const struct
+    {
+        const char* name;
+        testsupport::AudioFileType type;
+        std::function<void (juce::MemoryBlock&)> damage;
+    } damaged[] {
+        { "E.wav", testsupport::AudioFileType::wav, cutInHalf },
+        { "E.flac", testsupport::AudioFileType::flac, cutInHalf },
+        { "E.ogg", testsupport::AudioFileType::ogg, cutInHalf },
+        { "overwritten/E.flac", testsupport::AudioFileType::flac, overwriteMiddle },
+        { "overwritten/E.ogg", testsupport::AudioFileType::ogg, overwriteMiddle },
+    };
+    for (const auto& [name, type, damage] : damaged)
+    {
+        const auto pads = folder.folder().getChildFile ("pads-" + juce::File::createLegalFileName (name));
         ASSERT_TRUE (pads.createDirectory());
         pad ("C.wav").moveFileTo (pads.getChildFile ("C.wav"));
-        const auto cut = pads.getChildFile (name);
-        pad (name, type, 4.0).moveFileTo (cut);
+        const auto file = pads.getChildFile (juce::File::createFileWithoutCheckingPath (name).getFileName());
+        pad ("E" + file.getFileExtension(), type, 4.0).moveFileTo (file);
         juce::MemoryBlock bytes;
-        cut.loadFileAsData (bytes);
-        cut.replaceWithData (bytes.getData(), bytes.getSize() / 2);
+        file.loadFileAsData (bytes);
+        damage (bytes);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
 
         const auto run = render ({ "--pads", pads.getFullPathName(), "--keys", "C@0 E@1", "--midi", folder.path ("notes.mid").getFullPathName() });
         EXPECT_EQ (run.exitCode, 1) << name;
-        EXPECT_TRUE (run.err.contains ("cannot play " + cut.getFullPathName()) && namesAFailedState (run.err)) << run.err;
+        EXPECT_TRUE (run.err.contains ("cannot play " + file.getFullPathName()) && namesAFailedState (run.err)) << run.err;
         EXPECT_FALSE (output.exists()) << name;
         EXPECT_FALSE (folder.path ("notes.mid").exists()) << name;
     }
