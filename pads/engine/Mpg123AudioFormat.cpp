@@ -98,7 +98,9 @@ public:
 
         // The length a LAME tag states is what the file claims. Counting its frames finds
         // the real length: exact where a file has no tag, shorter where it was cut. A cut
-        // file keeps its claim, so that reading its end fails and tells.
+        // file keeps its claim, so that reading its end fails and tells. The count stops
+        // at damage the decoder cannot resync past: such a file claims a frame more than
+        // it reaches, for the same reason.
         const auto claimed = mpg123_length (h);
         long encoderDelay = -1;
         double unused = 0.0;
@@ -107,7 +109,9 @@ public:
         if (mpg123_scan (h) != MPG123_OK)
             return false;
 
-        const auto frames = tagged ? juce::jmax (claimed, mpg123_length (h)) : mpg123_length (h);
+        const auto counted = mpg123_length (h);
+        const auto damaged = mpg123_errcode (h) == MPG123_RESYNC_FAIL;
+        const auto frames = juce::jmax (counted + (damaged ? 1 : 0), tagged ? claimed : 0);
         if (frames <= 0 || channels <= 0)
             return false;
 
@@ -161,9 +165,10 @@ public:
                 lastFramePosition = position - 1;
             }
 
-            // A damaged frame is an error even when the decoder would resync past it.
-            failed = (frames == 0 && result != MPG123_NEW_FORMAT)
-                  || (result != MPG123_OK && result != MPG123_NEW_FORMAT && result != MPG123_DONE);
+            // libmpg123 resyncs past small damage without a word, and past its resync
+            // limit returns MPG123_ERR, again with no frames on every call after: a call
+            // that gives none ends the read.
+            failed = frames == 0 && result != MPG123_NEW_FORMAT;
         }
 
         clearFrom (destSamples, numDestChannels, startOffsetInDestBuffer + done, numSamples - done);

@@ -58,13 +58,14 @@ const CutCase cutCases[] = {
     { "mp3", [] (const auto& folder) { return testsupport::lameLoop (folder, "cut", 44100.0, 2, 4.0, "-b 160"); } },
 };
 
-bool needsLame (const CutCase& c) { return juce::String (c.what) == "mp3"; }
+bool needsLame (const CutCase& c) { return juce::String (c.what).startsWith ("mp3"); }
 
 // Ten seconds: the damage lies in the streamed part, past the resident opening.
 const CutCase damagedCases[] = {
     { "flac", [] (const auto& folder) { return folder.write ("damaged.flac", secondsOf (AudioFileType::flac, 10)); } },
     { "ogg", [] (const auto& folder) { return folder.write ("damaged.ogg", secondsOf (AudioFileType::ogg, 10)); } },
     { "mp3", [] (const auto& folder) { return testsupport::lameLoop (folder, "damaged", 44100.0, 2, 10.0, "-b 160"); } },
+    { "mp3 without a tag", [] (const auto& folder) { return testsupport::lameLoop (folder, "untagged", 44100.0, 2, 10.0, "-b 160 -t"); } },
 };
 
 TEST_F (PadRender, AFileCutShortIsRefusedAtLoadAndItsKeyStaysSilent)
