@@ -90,8 +90,7 @@ TEST_P (DecoderReaders, ReadsAfterAnySeekEqualTheStraightDecode)
     }
 }
 
-// 4,000 bytes overwritten in the middle, as a bad sector or a broken copy leaves them.
-// Reads across the file, each after a seek (some land inside the damage): each gives the
+// Bytes overwritten in the middle. Reads across the file, each after a seek (some land inside the damage): each gives the
 // frames the file held or fails, and the damage fails a straight decode. (A damaged MP3
 // is refused as a whole: libmpg123 drops the gapless trim when its frame count disagrees
 // with the tag, and the read of its last frames fails.)
@@ -100,12 +99,7 @@ using DamagedFiles = DecoderReaders;
 TEST_P (DamagedFiles, ReadsOfADamagedFileFailOrGiveTheFramesItHeld)
 {
     const auto file = GetParam().make (folder, "damaged");
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (file.loadFileAsData (bytes));
-    juce::Random random (25);
-    for (size_t i = bytes.getSize() / 2, end = i + 4000; i < end; ++i)
-        bytes[i] = (char) random.nextInt (256);
-    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    testsupport::damageMiddle (file);
 
     auto damaged = openPad (file);
     ASSERT_NE (damaged, nullptr);

@@ -23,17 +23,6 @@ void cutShort (const juce::File& file, double keptFraction)
     ASSERT_FALSE (error) << error.message();
 }
 
-// Bytes overwritten in the middle of the file, as a bad sector or a broken transfer leaves them.
-void damageMiddle (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (file.loadFileAsData (bytes));
-    juce::Random random (25);
-    for (size_t i = bytes.getSize() / 2, end = i + 4000; i < end; ++i)
-        bytes[i] = (char) random.nextInt (256);
-    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-}
-
 TestAudio secondsOf (AudioFileType type, int seconds)
 {
     TestAudio audio;
@@ -143,7 +132,7 @@ TEST_F (PadRender, DamageInsideAFileFailsTheStreamWhereItsDecoderWouldPlayOn)
             continue;   // reported by the first test
 
         const auto file = c.make (folder);
-        damageMiddle (file);
+        testsupport::damageMiddle (file);
 
         // A decoder that loses frames to the damage falls short of the length it
         // announced, which shows at once.

@@ -100,24 +100,21 @@ TEST_F (PadFilesTest, AFileNamedForAnotherFormatPlaysAsWhatItHolds)
 // of it, and writes nothing.
 TEST_F (PadFilesTest, ADamagedFileEndsTheRunWithNothingWritten)
 {
-    const auto cutInHalf = [] (juce::MemoryBlock& bytes) { bytes.setSize (bytes.getSize() / 2); };
-    const auto overwriteMiddle = [] (juce::MemoryBlock& bytes)
+    const auto cutInHalf = [] (const juce::File& file)
     {
-        juce::Random random (25);
-        for (size_t i = bytes.getSize() / 2, end = i + 4000; i < end; ++i)
-            bytes[i] = (char) random.nextInt (256);
+        std::filesystem::resize_file (file.getFullPathName().toStdString(), (std::uintmax_t) file.getSize() / 2);
     };
     const struct
     {
         const char* name;
         testsupport::AudioFileType type;
-        std::function<void (juce::MemoryBlock&)> damage;
+        std::function<void (const juce::File&)> damage;
     } damaged[] {
         { "E.wav", testsupport::AudioFileType::wav, cutInHalf },
         { "E.flac", testsupport::AudioFileType::flac, cutInHalf },
         { "E.ogg", testsupport::AudioFileType::ogg, cutInHalf },
-        { "overwritten/E.flac", testsupport::AudioFileType::flac, overwriteMiddle },
-        { "overwritten/E.ogg", testsupport::AudioFileType::ogg, overwriteMiddle },
+        { "overwritten/E.flac", testsupport::AudioFileType::flac, testsupport::damageMiddle },
+        { "overwritten/E.ogg", testsupport::AudioFileType::ogg, testsupport::damageMiddle },
     };
     for (const auto& [name, type, damage] : damaged)
     {
@@ -126,10 +123,7 @@ TEST_F (PadFilesTest, ADamagedFileEndsTheRunWithNothingWritten)
         pad ("C.wav").moveFileTo (pads.getChildFile ("C.wav"));
         const auto file = pads.getChildFile (juce::File::createFileWithoutCheckingPath (name).getFileName());
         pad ("E" + file.getFileExtension(), type, 4.0).moveFileTo (file);
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        damage (bytes);
-        file.replaceWithData (bytes.getData(), bytes.getSize());
+        damage (file);
 
         const auto run = render ({ "--pads", pads.getFullPathName(), "--keys", "C@0 E@1", "--midi", folder.path ("notes.mid").getFullPathName() });
         EXPECT_EQ (run.exitCode, 1) << name;
