@@ -124,6 +124,36 @@ TEST_P (DamagedFiles, ReadsOfADamagedFileFailOrGiveTheFramesItHeld)
 const auto caseName = [] (const auto& test) { return std::string (test.param.name); };
 INSTANTIATE_TEST_SUITE_P (Formats, DecoderReaders, ::testing::Values (flacCase, oggCase, mp3Case), caseName);
 INSTANTIATE_TEST_SUITE_P (Formats, DamagedFiles, ::testing::Values (flacCase, oggCase), caseName);
+// A FLAC file written where its length was not known yet (from a pipe) says 0 in its
+// header: its frames are counted, and it reads as a file that says its length.
+TEST (PadReaders, AFlacFileThatDoesNotSayItsLengthIsCounted)
+{
+    TemporaryAudioFolder folder;
+    const auto file = withCodec (folder, "unsaid", AudioFileType::flac);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    ASSERT_EQ (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), 4), "fLaC");
+    bytes[21] = (char) (bytes[21] & 0xf0);   // the 36-bit sample count ends the header's eighteenth byte
+    for (size_t i = 22; i < 26; ++i)
+        bytes[i] = 0;
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    const auto reader = openPad (file);
+    ASSERT_NE (reader, nullptr);
+    ASSERT_EQ (reader->lengthInSamples, (juce::int64) (seconds * rate));
+
+    juce::AudioBuffer<float> whole (2, (int) reader->lengthInSamples), part (2, 1000);
+    ASSERT_TRUE (reader->read (&whole, 0, whole.getNumSamples(), 0, true, true));
+    for (const auto from : { (juce::int64) 0, reader->lengthInSamples / 3, reader->lengthInSamples - 1000 })
+    {
+        ASSERT_TRUE (reader->read (&part, 0, 1000, from, true, true)) << from;
+        for (int n = 0; n < 1000; ++n)
+            ASSERT_EQ (part.getSample (1, n), whole.getSample (1, (int) from + n)) << from + n;
+    }
+    const auto source = testsupport::seamlessLoop (rate, reader->lengthInSamples);
+    EXPECT_NEAR (whole.getSample (1, 12345), source (1, 12345), 1.0e-6f);
+}
+
 // Renamed files: the opening bytes choose the reader, not the extension. (An MP3 reader
 // given a WAV file finds stray frame syncs in the samples and decodes noise and silence.)
 TEST (PadReaders, AFileIsReadAsWhatItHoldsWhateverItsExtensionSays)
