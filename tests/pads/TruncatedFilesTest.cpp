@@ -89,9 +89,9 @@ TEST_F (PadRender, AFileCutShortIsRefusedAtLoadAndItsKeyStaysSilent)
 
 // Cut while it streams: the stream reports the failure instead of serving zeros, and the
 // key shows "Disk read failed" (the audio thread then holds and fades, as for any dropout).
-// The MP3 reader tells a short read while its file is open; the framework's readers fill
-// one with zeros, so for them the cut shows when the file is opened again after the key
-// fell idle.
+// The compressed formats' readers tell a short read while their file is open; the
+// framework's WAV reader fills one with zeros, so for it the cut shows when the file is
+// opened again after the key fell idle.
 TEST_F (PadRender, AFileCutWhileStreamingFailsInsteadOfPlayingZeros)
 {
     for (const auto& c : cutCases)
@@ -104,7 +104,7 @@ TEST_F (PadRender, AFileCutWhileStreamingFailsInsteadOfPlayingZeros)
         ASSERT_EQ (probe.load (0, file), statustext::ready);
         auto* stream = probe.stream (0);
 
-        const auto readerTellsShortReads = needsLame (c);
+        const auto readerTellsShortReads = juce::String (c.what) != "wav";
         if (! readerTellsShortReads)
             juce::Thread::sleep (400);   // the idle stream closes its file after 250 ms
 

@@ -134,7 +134,7 @@ TEST_F (PadFilesTest, ADamagedFileEndsTheRunWithNothingWritten)
 }
 
 // Cut while it streams: the key holds and fades as on stage, and the render fails. (The
-// MP3 reader tells a short read at once; the framework's readers only on reopening.)
+// compressed formats' readers tell a short read at once; the WAV reader only on reopening.)
 TEST_F (PadFilesTest, AFileCutDuringTheRenderFailsIt)
 {
     if (testsupport::lameExecutable() == juce::File())
