@@ -572,14 +572,17 @@ TEST_F (PadStreamTest, ALeaseNeverHoldsASlotTheReaderIsTakingOver)
     const auto expected = identifyingFrameBetween (inPage4, inPage4 + 1, 0.0f);
     PadStream::PageLease lease (stream);
     std::array<float, 2> frame {};
-    const auto deliveredWhileTheReaderStood = lease.readFrame (inPage4, 0.0f, frame.data());
-    if (deliveredWhileTheReaderStood)
+    if (lease.readFrame (inPage4, 0.0f, frame.data()))
+    {
         EXPECT_EQ (frame, expected);
+    }
 
     pause.release();
     ASSERT_TRUE (eventually ([&] { return Probe::cachedPages (stream) == std::vector<juce::int64> { 6, 8, 9 }; }));
 
     if (lease.readFrame (inPage4, 0.0f, frame.data()))
+    {
         EXPECT_EQ (frame, expected) << "the held page was refilled under the lease";
+    }
 }
 #endif
