@@ -6,6 +6,7 @@
 #include "OutputFiles.h"
 #include "Processors.h"
 #include "Renders.h"
+#include "Summary.h"
 
 #include <iostream>
 
@@ -85,10 +86,10 @@ bool renderFiles (const Options& options, juce::String& error)
         reportWritten (options.mixFile);
     reportWritten (options.wavFile);
 
-    int noteCount = 0;
-    for (const auto* event : notes)
-        noteCount += event->message.isNoteOn() ? 1 : 0;
-    printSummary (audio->getMeter(), noteCount, ! options.floatSamples);
+    std::optional<int> noteCount;
+    if (options.makesNotes())
+        noteCount = (int) std::count_if (notes.begin(), notes.end(), [] (const auto* event) { return event->message.isNoteOn(); });
+    printSummary (std::cout, audio->getMeter(), options, noteCount);
     return true;
 }
 
