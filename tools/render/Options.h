@@ -37,7 +37,7 @@ struct Options
     // Pads
     PadFiles padFiles;
     juce::StringArray skippedPadFiles;   // audio files in a pad folder whose names give no key
-    KeySequence keys { { 0, 0.0 } };
+    KeySequence keys { { 0, 0.0, "C" } };
     double crossfade = asWritten (padparameters::crossfade.defaultValue);
     double fade = asWritten (padparameters::fade.defaultValue);
     double volume = asWritten (padparameters::volume.defaultValue);
