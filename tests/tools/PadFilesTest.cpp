@@ -131,3 +131,25 @@ TEST_F (PadFilesTest, AFileCutDuringTheRenderFailsIt)
     EXPECT_TRUE (error.contains (mp3.getFullPathName()) && error.contains (loadStateText (LoadState::diskFailed))) << error;
 }
 } // namespace
+
+namespace
+{
+// A SoundFont that does not load: the tool's own line, and nothing that the libraries
+// beneath it would print.
+TEST_F (PadFilesTest, ADamagedSoundFontGivesTheToolsLineAlone)
+{
+    const juce::File installed ("/usr/share/sounds/sf2/TimGM6mb.sf2");
+    if (! installed.existsAsFile())
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    const auto damaged = folder.path ("damaged.sf2");
+    ASSERT_TRUE (installed.copyFileTo (damaged));
+    ASSERT_EQ (::truncate (damaged.getFullPathName().toRawUTF8(), installed.getSize() / 2), 0);
+
+    const auto run = render ({ "--pad", "C=" + pad ("C.wav").getFullPathName(), "--soundfont", damaged.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1);
+    const auto lines = juce::StringArray::fromLines (run.err.trimEnd());
+    EXPECT_EQ (lines.size(), 1) << run.err;
+    EXPECT_TRUE (lines[0].startsWith ("drovane-render: cannot load the SoundFont " + damaged.getFullPathName())) << run.err;
+    EXPECT_FALSE (output.exists());
+}
+} // namespace
