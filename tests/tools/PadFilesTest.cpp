@@ -74,7 +74,8 @@ TEST_F (PadFilesTest, AllowMissingRendersAndTheSummarySaysWhichKeySounds)
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (sectionLine (run.out, "E", 0.0).contains ("no file: silence")) << run.out;
     EXPECT_FALSE (sectionLine (run.out, "C", 1.0).contains ("no file")) << run.out;
-    EXPECT_TRUE (sectionLine (run.out, "E", 2.0).contains ("no file: C sounds on")) << run.out;
+    EXPECT_TRUE (sectionLine (run.out, "E", 2.0).contains ("no file: C sounds on (C.wav)")) << run.out;
+    EXPECT_FALSE (run.out.contains ("notes")) << "a render of pads alone:\n" << run.out;
     EXPECT_TRUE (output.existsAsFile());
 }
 // A file cut short, as a copy that stopped or a disk that failed leaves it: the run ends
