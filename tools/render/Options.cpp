@@ -335,7 +335,8 @@ Usage:
                                        minute of pads with key changes, the notes as a MIDI
                                        file and (with the General MIDI SoundFont installed)
                                        the two mixed
-  drovane-render --demo FOLDER         the same demo in FOLDER (--seed repeats one exactly)
+  drovane-render --demo FOLDER         the same demo in FOLDER (--seed repeats one exactly);
+                                       a demo replaces only files it wrote there itself
   drovane-render [options]             a render of your own
   drovane-render --install             copies the built VST3 and LV2 bundles to ~/.vst3 and ~/.lv2
   drovane-render --version             prints the version
@@ -379,8 +380,10 @@ Render:
   --plugin BUNDLE      use a built VST3 or LV2 bundle of Velloran or Ostrevo instead of the
                        processor built into this tool (repeatable)
 Outputs are written whole or not at all: a render goes to a hidden file beside the
-output and replaces it only when complete. Only regular files are written, never one
-the render reads, and never one file for two outputs.
+output and replaces it only when complete, with the permission bits it had; an interrupt
+(Ctrl-C) removes the hidden file. Only regular files that are not read-only are written,
+never one the render reads, and never one file for two outputs. -o, --midi, --pads and
+--soundfont are given once each.
 
 Examples:
   drovane-render --pads ~/pads --keys "C@0 E@8 G@20" --length 40 -o bed.wav
