@@ -127,15 +127,18 @@ TEST_F (FileDropTest, AFolderIsPlacedByTheNamesOfItsPadFiles)
 
 TEST_F (FileDropTest, FilesWithoutOneKeyOfTheirOwnAreNotPlacedAndTheTooltipSaysWhy)
 {
-    drop ({ write ("Pad.wav"), write ("Pad A b.wav"), write ("Dark E.wav"), write ("Bright E.wav"), write ("A.wav") }, background);
+    const auto m4a = audioFolder.path ("G.m4a");
+    m4a.replaceWithText ("not a format Velloran reads");
+    drop ({ write ("Pad.wav"), write ("Pad A b.wav"), m4a, write ("Dark E.wav"), write ("Bright E.wav"), write ("A.wav") }, background);
 
     EXPECT_EQ (keys().joinIntoString ("|"), "|||||||||A.wav||");
-    EXPECT_EQ (fileButtonText(), "Placed A.wav on A; 4 files not placed");
+    EXPECT_EQ (fileButtonText(), "Placed A.wav on A; 5 files not placed");
     EXPECT_EQ (fileButtonTooltip(), "A: A.wav\n"
                                     "Not placed: Pad.wav, no key in its name\n"
                                     "Not placed: Pad A b.wav, more than one key in its name (A, Ab, B)\n"
                                     "Not placed: Dark E.wav, another file names the same key (E)\n"
-                                    "Not placed: Bright E.wav, another file names the same key (E)");
+                                    "Not placed: Bright E.wav, another file names the same key (E)\n"
+                                    "Not placed: G.m4a, not a format Velloran reads");
 
     const auto notes = audioFolder.path ("Notes");
     notes.createDirectory();
