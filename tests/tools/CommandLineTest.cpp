@@ -99,7 +99,7 @@ struct FolderCase
 {
     std::vector<const char*> files;
     std::vector<std::pair<int, const char*>> placed;   // key and file name
-    std::vector<const char*> skipped;                  // audio files whose names give no key
+    std::vector<const char*> skipped;                  // audio files whose names give no key, or unsupported
     const char* errorContains = nullptr;               // set: refused
 };
 
@@ -127,16 +127,25 @@ TEST_P (PadFolderTest, PlacesEachFileOnTheKeyItsNameGives)
         expected[(size_t) key] = folder.getChildFile (name);
     for (size_t key = 0; key < expected.size(); ++key)
         EXPECT_EQ (options->padFiles[key], expected[key]) << "key " << key;
-    EXPECT_EQ (options->skippedPadFiles, juce::StringArray (GetParam().skipped.data(), (int) GetParam().skipped.size()));
+    juce::StringArray skipped;
+    for (const auto& file : options->skippedPadFiles)
+        skipped.add (describeSkippedPadFile (file));
+    EXPECT_EQ (skipped, juce::StringArray (GetParam().skipped.data(), (int) GetParam().skipped.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P (Folders, PadFolderTest, testing::Values (
     FolderCase { { "C.wav", "Pad F#.flac", "Bb major.aiff", "Warm Pad - Eb.ogg", "03 - A.mp3", "G.WAV", "notes.txt", "Warm Pad.wav" },
                  { { 0, "C.wav" }, { 6, "Pad F#.flac" }, { 10, "Bb major.aiff" }, { 3, "Warm Pad - Eb.ogg" }, { 9, "03 - A.mp3" }, { 7, "G.WAV" } },
-                 { "Warm Pad.wav" } },
+                 { "skipped \"Warm Pad.wav\" (no key in its name)" } },
+    // A pack unzipped from a Mac, with a name or two only a person can read, and formats
+    // Velloran does not play: each said, none a clash.
+    FolderCase { { "ES_Warm Pad C.wav", "._ES_Warm Pad C.wav", "Am Pad.flac", "._Am Pad.flac", "G.m4a", "F.WV", "._B.m4a", ".hidden.wav" },
+                 { { 0, "ES_Warm Pad C.wav" }, { 9, "Am Pad.flac" } },
+                 { "skipped \"F.WV\" (not a format Velloran reads)", "skipped \"G.m4a\" (not a format Velloran reads)" } },
     FolderCase { { "C.wav", "C major.flac", "E.wav" }, {}, {}, "two files for C: \"C major.flac\" and \"C.wav\"" },
-    FolderCase { { "A pad in D.wav", "E.wav" }, {}, {}, "\"A pad in D.wav\" names more than one key" },
-    FolderCase { { "Warm Pad.wav", "readme.txt" }, {}, {}, "no pad files named by key" }));
+    FolderCase { { "Pad A b.wav", "E.wav" }, {}, {}, "\"Pad A b.wav\": more than one key in its name (A, Ab, B)" },
+    FolderCase { { "Warm Pad.wav", "readme.txt" }, {}, {}, "no pad files named by key" },
+    FolderCase { { "G.m4a", "Warm Pad.wav" }, {}, {}, "skipped \"G.m4a\" (not a format Velloran reads)" }));
 
 TEST (OptionsTest, ReadsARenderOfOnesOwn)
 {

@@ -78,6 +78,23 @@ TEST_F (PadFilesTest, AllowMissingRendersAndTheSummarySaysWhichKeySounds)
     EXPECT_FALSE (run.out.contains ("notes")) << "a render of pads alone:\n" << run.out;
     EXPECT_TRUE (output.existsAsFile());
 }
+// What the folder holds beside its pad files: a format Velloran does not read is named in
+// the run's output with the reason; the "._" copies macOS leaves are not pad files at all.
+TEST_F (PadFilesTest, TheRunNamesTheFolderFilesItSkippedAndIgnoresHiddenOnes)
+{
+    const auto pads = folder.folder().getChildFile ("pads");
+    ASSERT_TRUE (pads.createDirectory());
+    pad ("C.wav").moveFileTo (pads.getChildFile ("C.wav"));
+    pads.getChildFile ("._C.wav").replaceWithText ("Mac file attributes");
+    pads.getChildFile ("G.m4a").replaceWithText ("not a format Velloran reads");
+
+    const auto run = render ({ "--pads", pads.getFullPathName(), "--keys", "C@0" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (run.out.contains ("pad folder: skipped \"G.m4a\" (not a format Velloran reads)")) << run.out;
+    EXPECT_FALSE (run.out.contains ("._C.wav")) << run.out;
+    EXPECT_TRUE (output.existsAsFile());
+}
+
 // A file cut short, as a copy that stopped or a disk that failed leaves it: the run ends
 // non-zero, names the file and what Velloran says of it, and writes nothing.
 TEST_F (PadFilesTest, ADamagedFileEndsTheRunWithNothingWritten)

@@ -3,7 +3,7 @@
 #include "OutputFiles.h"
 #include "Processors.h"
 #include "generative/processor/DrovaneV2Processor.h"
-#include "pads/engine/PadFormats.h"
+#include "pads/editor/PadFilesGiven.h"
 #include "shared/KeyFromFileName.h"
 
 #include <map>
@@ -91,10 +91,19 @@ std::optional<double> parseNumber (const juce::String& text)
     return trimmed.getDoubleValue();
 }
 
+juce::String skippedPadFilesOf (const Options& options)
+{
+    juce::String text;
+    for (const auto& file : options.skippedPadFiles)
+        text << "; " << describeSkippedPadFile (file);
+    return text;
+}
+
 // The pad files in a folder, placed on keys by their names with the rule Velloran's window
 // uses ("C.wav", "Pad F#.flac", "Warm Pad - Eb.ogg"), in every format Velloran plays.
-// Audio files whose names give no key are skipped (and listed); two files for one key, or
-// a name with two keys, leave the user's meaning open: an error naming the files.
+// Audio files whose names give no key, or whose format Velloran does not read, are skipped
+// (and listed); two files for one key, or a name whose key stays unclear, leave the user's
+// meaning open: an error naming the files.
 void readPadFolder (Options& options, const juce::String& path, juce::String& error)
 {
     const auto folder = cwd().getChildFile (path);
@@ -103,18 +112,18 @@ void readPadFolder (Options& options, const juce::String& path, juce::String& er
         error = "pad folder " + folder.getFullPathName() + " does not exist";
         return;
     }
-    const auto placed = drovane::placeFilesByName (drovane::padFilesIn (folder));
+    const auto placed = placePadFiles ({ folder });
     juce::StringArray unclear;
     std::map<int, juce::StringArray> sharing;   // per key, the files that all name it
     for (const auto& refused : placed.refused)
     {
         const auto name = "\"" + refused.file.getFileName() + "\"";
-        if (refused.reason == drovane::NotPlaced::noKey)
-            options.skippedPadFiles.add (refused.file.getFileName());
-        else if (refused.reason == drovane::NotPlaced::twoKeys)
-            unclear.add (name + " names more than one key");
-        else
+        if (refused.reason == drovane::NotPlaced::twoKeys)
+            unclear.add (name + ": " + drovane::describe (refused));
+        else if (refused.reason == drovane::NotPlaced::sharedKey)
             sharing[refused.key].add (name);
+        else
+            options.skippedPadFiles.push_back (refused);
     }
     for (const auto& [key, names] : sharing)
         unclear.add ("two files for " + juce::String (drovane::keyNames[(size_t) key]) + ": " + names.joinIntoString (" and "));
@@ -122,7 +131,8 @@ void readPadFolder (Options& options, const juce::String& path, juce::String& er
         error = "the pad folder " + folder.getFullPathName() + " is unclear: " + unclear.joinIntoString ("; ")
               + " (one key per name, one file per key)";
     else if (placed.placedKeys.empty())
-        error = "no pad files named by key (C.wav, F#.flac, ...) in " + folder.getFullPathName();
+        error = "no pad files named by key (C.wav, F#.flac, ...) in " + folder.getFullPathName()
+              + skippedPadFilesOf (options);
     for (const auto key : placed.placedKeys)
         options.padFiles[(size_t) key] = placed.byKey[(size_t) key];
 }
@@ -321,6 +331,11 @@ juce::String presetList()
     return juce::StringArray (DrovaneV2Processor::presetNames, DrovaneV2Processor::numPrograms).joinIntoString (", ");
 }
 
+juce::String describeSkippedPadFile (const drovane::PlacedFiles::Refused& file)
+{
+    return "skipped \"" + file.file.getFileName() + "\" (" + drovane::describe (file) + ")";
+}
+
 juce::String versionText()
 {
     return juce::String ("drovane-render ") + DROVANE_VERSION;
@@ -343,8 +358,10 @@ Usage:
 
 Pads (Velloran):
   --pads FOLDER        pad files named by key: C.wav, Pad F#.flac, Bb major.aiff, Eb.mp3,
-                       Warm Pad - A.ogg ... (one key in each name, one file per key; files
-                       whose names give no key are skipped and listed)
+                       Warm Pad - A.ogg, Am Pad.flac ... (one key in each name, or one key
+                       word alone at its end or before a mode; sharps and flats also as
+                       signs; one file per key; files whose names give no key, or in formats
+                       Velloran does not read, are skipped and listed; hidden files ignored)
   --pad KEY=FILE       one key's file (repeatable); WAV, AIFF, FLAC, MP3 or Ogg Vorbis
   --keys "C@0 E@8"     key sequence: KEY@SECONDS, rising times (default "C@0"); every key
                        in it needs a pad file
