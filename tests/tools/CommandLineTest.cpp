@@ -86,6 +86,11 @@ INSTANTIATE_TEST_SUITE_P (BadArguments, OptionsErrorTest, testing::Values (
     OptionsCase { { "--demo", "out", "--length", "5" }, "--demo renders pads and notes of its own: give it alone, or with --seed" },
     OptionsCase { { "--demo", "out", "--seed", "7", "--preset", "Melody" }, "give it alone, or with --seed" },
     OptionsCase { { "--gain", "30" }, "--gain takes a number from -60 to 24 dB" },
+    OptionsCase { { "--gain", "-" }, "--gain takes a number from -60 to 24 dB, not \"-\"" },
+    OptionsCase { { "--gain", "." }, "--gain takes a number from -60 to 24 dB, not \".\"" },
+    OptionsCase { { "-o", "a.wav", "-o", "b.wav" }, "-o/--wav is given twice" },
+    OptionsCase { { "--wav", "a.wav", "-o", "b.wav" }, "-o/--wav is given twice" },
+    OptionsCase { { "--midi", "a.mid", "--midi", "b.mid" }, "--midi is given twice" },
     OptionsCase { { "--frobnicate" }, "unknown option" }));
 
 // A pad folder read as Velloran's window reads a drop of files: each file on the one key
@@ -166,6 +171,35 @@ TEST (OptionsTest, ReadsARenderOfOnesOwn)
     EXPECT_DOUBLE_EQ (options->gainDecibels, -6.0);
     EXPECT_TRUE (options->makesAudio());
     EXPECT_FALSE (options->makesNotes());
+}
+
+// A value that starts with a minus sign and a point is a number, not an option.
+TEST (OptionsTest, NegativeFractionsAreNumbers)
+{
+    juce::String error;
+    const auto options = parseOptions ({ "--gain", "-.5", "--notes-gain", "-12.25" }, error);
+    ASSERT_TRUE (options.has_value()) << error;
+    EXPECT_DOUBLE_EQ (options->gainDecibels, -0.5);
+    EXPECT_DOUBLE_EQ (options->notesGainDecibels, -12.25);
+}
+
+// A bundle of a plug-in the render does not use would be ignored: refused instead.
+TEST (OptionsTest, ABundleOfAnUnusedPluginIsRefused)
+{
+    const auto built = juce::File::createTempFile ("bundles");
+    const auto ostrevo = built.getChildFile ("Ostrevo.lv2"), velloran = built.getChildFile ("Velloran.vst3");
+    ASSERT_TRUE (ostrevo.createDirectory() && velloran.createDirectory());
+    const std::pair<juce::StringArray, const char*> cases[] {
+        { { "--plugin", ostrevo.getFullPathName(), "-o", "bed.wav" }, "this render makes no notes" },
+        { { "--plugin", velloran.getFullPathName(), "--midi", "notes.mid" }, "this render makes no pad bed" },
+    };
+    for (const auto& [arguments, refusal] : cases)
+    {
+        juce::String error;
+        EXPECT_FALSE (parseOptions (arguments, error).has_value()) << arguments.joinIntoString (" ");
+        EXPECT_TRUE (error.contains (refusal)) << error;
+    }
+    built.deleteRecursively();
 }
 
 TEST (OptionsTest, DemoTakesASeed)

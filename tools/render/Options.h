@@ -39,7 +39,7 @@ struct Options
     PadFiles padFiles;
     std::vector<drovane::PlacedFiles::Refused> skippedPadFiles;   // audio files in a pad folder whose names give
                                                                   // no key, or of formats Velloran does not read
-    KeySequence keys { { 0, 0.0 } };
+    KeySequence keys { { 0, 0.0, "C" } };
     double crossfade = asWritten (padparameters::crossfade.defaultValue);
     double fade = asWritten (padparameters::fade.defaultValue);
     double volume = asWritten (padparameters::volume.defaultValue);
