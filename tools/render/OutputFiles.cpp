@@ -192,7 +192,7 @@ void removeUnfinishedFilesOnInterrupt()
     struct sigaction action {};
     action.sa_handler = removePendingAndEnd;
     sigemptyset (&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = static_cast<int> (SA_RESETHAND);
     for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
     {
         struct sigaction previous {};
