@@ -12,14 +12,6 @@ juce::String files (size_t count)
 {
     return juce::String ((int) count) + (count == 1 ? " file" : " files");
 }
-
-juce::String whyNot (const drovane::PlacedFiles::Refused& refused)
-{
-    auto why = drovane::describe (refused.reason);
-    if (refused.reason == drovane::NotPlaced::sharedKey)
-        why << " (" << keyName (refused.key) << ")";
-    return why;
-}
 } // namespace
 
 drovane::PlacedFiles placedOnKey (int key, const juce::File& file)
@@ -71,12 +63,12 @@ PlacementReport describePlacement (const drovane::PlacedFiles& placed,
 
     const auto& refused = placed.refused;
     if (refused.size() == 1)
-        report.text << "; " << refused.front().file.getFileName() << " not placed: " << whyNot (refused.front());
+        report.text << "; " << refused.front().file.getFileName() << " not placed: " << drovane::describe (refused.front());
     else if (! refused.empty())
         report.text << "; " << files (refused.size()) << " not placed";
 
     for (const auto& file : refused)
-        details.add ("Not placed: " + file.file.getFileName() + ", " + whyNot (file));
+        details.add ("Not placed: " + file.file.getFileName() + ", " + drovane::describe (file));
 
     report.details = details.joinIntoString ("\n");
     return report;

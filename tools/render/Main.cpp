@@ -2,6 +2,7 @@
 // the processors as a host does. With no arguments it renders a demo of its own.
 #include "Install.h"
 #include "Options.h"
+#include "OutputFiles.h"
 #include "Render.h"
 
 #include <juce_events/juce_events.h>
@@ -31,6 +32,7 @@ bool run (const Options& options, bool noArguments, juce::String& error)
 int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI framework;   // message manager for the processors' timers
+    output::removeUnfinishedFilesOnInterrupt();
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)

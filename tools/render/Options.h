@@ -2,6 +2,7 @@
 
 #include "KeySequence.h"
 #include "pads/processor/PadParameters.h"
+#include "shared/KeyFromFileName.h"
 #include "shared/KeyNames.h"
 
 #include <juce_core/juce_core.h>
@@ -36,8 +37,9 @@ struct Options
 
     // Pads
     PadFiles padFiles;
-    juce::StringArray skippedPadFiles;   // audio files in a pad folder whose names give no key
-    KeySequence keys { { 0, 0.0 } };
+    std::vector<drovane::PlacedFiles::Refused> skippedPadFiles;   // audio files in a pad folder whose names give
+                                                                  // no key, or of formats Velloran does not read
+    KeySequence keys { { 0, 0.0, "C" } };
     double crossfade = asWritten (padparameters::crossfade.defaultValue);
     double fade = asWritten (padparameters::fade.defaultValue);
     double volume = asWritten (padparameters::volume.defaultValue);
@@ -72,6 +74,9 @@ std::optional<Options> parseOptions (const juce::StringArray& arguments, juce::S
 
 /** Ostrevo's presets, as a list for messages: "Drone, Drone Low, ...". */
 juce::String presetList();
+
+/** A pad folder's skipped file for the user: skipped "G.m4a" (not a format Velloran reads). */
+juce::String describeSkippedPadFile (const drovane::PlacedFiles::Refused& file);
 
 juce::String helpText();
 juce::String versionText();
