@@ -7,9 +7,10 @@ find_package(PkgConfig REQUIRED)
 if(NOT APPLE)
     pkg_check_modules(DROVANE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
 endif()
-# Velloran's own readers on every platform: MP3 through libmpg123, and libFLAC to find
-# a FLAC file's last frame (the framework's reader hides a failed seek).
-pkg_check_modules(DROVANE_PAD_CODECS REQUIRED IMPORTED_TARGET libmpg123 flac)
+# Velloran's own readers on every platform, which report damage where the framework's
+# readers play silence: MP3 through libmpg123, FLAC through libFLAC, Ogg Vorbis through
+# libvorbisfile.
+pkg_check_modules(DROVANE_PAD_CODECS REQUIRED IMPORTED_TARGET libmpg123 flac vorbisfile)
 
 # Compile-time switches shared by every copy of the JUCE modules.
 set(DROVANE_JUCE_DEFINITIONS

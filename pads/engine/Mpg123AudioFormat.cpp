@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 namespace drovane
 {
@@ -26,16 +25,10 @@ mpg123_ssize_t readStream (void* stream, void* buffer, size_t bytes)
     return static_cast<juce::InputStream*> (stream)->read (buffer, (int) juce::jmin (bytes, (size_t) 1 << 30));
 }
 
-off_t seekStream (void* opaque, off_t offset, int whence)
+off_t seekInStream (void* opaque, off_t offset, int whence)
 {
     auto* stream = static_cast<juce::InputStream*> (opaque);
-    const auto base = whence == SEEK_CUR ? stream->getPosition()
-                    : whence == SEEK_END ? stream->getTotalLength() : 0;
-
-    if (base < 0 || ! stream->setPosition (base + offset))
-        return -1;
-
-    return (off_t) stream->getPosition();
+    return seekStream (*stream, (juce::int64) offset, whence) ? (off_t) stream->getPosition() : -1;
 }
 
 struct HandleDeleter
@@ -94,7 +87,7 @@ public:
         for (size_t i = 0; i < rateCount; ++i)
             mpg123_format (h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
 
-        if (mpg123_replace_reader_handle (h, readStream, seekStream, nullptr) != MPG123_OK
+        if (mpg123_replace_reader_handle (h, readStream, seekInStream, nullptr) != MPG123_OK
             || mpg123_open_handle (h, input) != MPG123_OK)
             return false;
 
@@ -105,7 +98,9 @@ public:
 
         // The length a LAME tag states is what the file claims. Counting its frames finds
         // the real length: exact where a file has no tag, shorter where it was cut. A cut
-        // file keeps its claim, so that reading its end fails and tells.
+        // file keeps its claim, so that reading its end fails and tells. The count stops
+        // at damage the decoder cannot resync past: such a file claims a frame more than
+        // it reaches, for the same reason.
         const auto claimed = mpg123_length (h);
         long encoderDelay = -1;
         double unused = 0.0;
@@ -114,7 +109,9 @@ public:
         if (mpg123_scan (h) != MPG123_OK)
             return false;
 
-        const auto frames = tagged ? juce::jmax (claimed, mpg123_length (h)) : mpg123_length (h);
+        const auto counted = mpg123_length (h);
+        const auto damaged = mpg123_errcode (h) == MPG123_RESYNC_FAIL;
+        const auto frames = juce::jmax (counted + (damaged ? 1 : 0), tagged ? claimed : 0);
         if (frames <= 0 || channels <= 0)
             return false;
 
@@ -168,9 +165,10 @@ public:
                 lastFramePosition = position - 1;
             }
 
-            // A damaged frame is an error even when the decoder would resync past it.
-            failed = (frames == 0 && result != MPG123_NEW_FORMAT)
-                  || (result != MPG123_OK && result != MPG123_NEW_FORMAT && result != MPG123_DONE);
+            // libmpg123 resyncs past small damage without a word, and past its resync
+            // limit returns MPG123_ERR, again with no frames on every call after: a call
+            // that gives none ends the read.
+            failed = frames == 0 && result != MPG123_NEW_FORMAT;
         }
 
         clearFrom (destSamples, numDestChannels, startOffsetInDestBuffer + done, numSamples - done);
@@ -215,16 +213,11 @@ private:
 };
 } // namespace
 
-Mpg123AudioFormat::Mpg123AudioFormat() : juce::AudioFormat (mp3FormatName, ".mp3") {}
+Mpg123AudioFormat::Mpg123AudioFormat() : DecoderAudioFormat (mp3FormatName, ".mp3") {}
 
 juce::Array<int> Mpg123AudioFormat::getPossibleSampleRates()
 {
     return { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 };
-}
-
-juce::Array<int> Mpg123AudioFormat::getPossibleBitDepths()
-{
-    return {};
 }
 
 juce::AudioFormatReader* Mpg123AudioFormat::createReaderFor (juce::InputStream* source, bool deleteStreamIfOpeningFails)

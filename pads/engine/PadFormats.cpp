@@ -1,9 +1,9 @@
 // The formats pad files are read in, the files taken as pad files, and the check that a file holds all it announces.
 #include "PadFormats.h"
 
+#include "LibFlacAudioFormat.h"
 #include "Mpg123AudioFormat.h"
-
-#include <FLAC/stream_decoder.h>
+#include "VorbisFileAudioFormat.h"
 
 #include <cstring>
 
@@ -16,30 +16,6 @@ bool holdsAnnouncedBytes (const juce::AudioFormatReader& reader, const juce::Fil
 {
     const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8;
     return reader.lengthInSamples * bytesPerFrame <= file.getSize();
-}
-
-// The framework's FLAC reader turns a failed seek into silence, so ask libFLAC itself
-// to find and decode the frame that holds the last sample.
-bool flacDecodesLastFrame (const juce::File& file, juce::int64 length)
-{
-    std::unique_ptr<FLAC__StreamDecoder, void (*) (FLAC__StreamDecoder*)> decoder (FLAC__stream_decoder_new(), FLAC__stream_decoder_delete);
-    auto damaged = false;
-
-    const auto ignoreAudio = [] (const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[], void*)
-    {
-        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-    };
-    const auto noteError = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* flag)
-    {
-        *static_cast<bool*> (flag) = true;
-    };
-
-    if (decoder == nullptr
-        || FLAC__stream_decoder_init_file (decoder.get(), file.getFullPathName().toRawUTF8(), ignoreAudio, nullptr, noteError, &damaged)
-               != FLAC__STREAM_DECODER_INIT_STATUS_OK)
-        return false;
-
-    return FLAC__stream_decoder_seek_absolute (decoder.get(), (FLAC__uint64) (length - 1)) && ! damaged;
 }
 
 // Vorbis takes a file's length from its last page, so a cut file claims only what it
@@ -75,13 +51,39 @@ bool oggEndsWithItsLastPage (const juce::File& file)
     return false;
 }
 
-// Readers that report a short read themselves (our MP3 reader) show it here.
+// Our own readers report a short or damaged read themselves.
 bool readsLastFrames (juce::AudioFormatReader& reader)
 {
     constexpr juce::int64 tail = 4096;
     const auto count = (int) juce::jmin (tail, reader.lengthInSamples);
     juce::AudioBuffer<float> frames ((int) juce::jmax (1u, reader.numChannels), count);
     return reader.read (&frames, 0, count, reader.lengthInSamples - count, true, true);
+}
+
+// The extension of the format a file's opening bytes name; empty where they name none
+// (an ID3 tag may open an MP3 or a FLAC file).
+juce::String extensionByContent (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::uint8 bytes[12] {};
+
+    if (! in.openedOk() || in.read (bytes, (int) sizeof (bytes)) != (int) sizeof (bytes))
+        return {};
+
+    const auto holds = [&bytes] (int offset, const char* tag) { return std::memcmp (bytes + offset, tag, 4) == 0; };
+
+    if ((holds (0, "RIFF") || holds (0, "RF64")) && holds (8, "WAVE"))
+        return ".wav";
+    if (holds (0, "FORM") && (holds (8, "AIFF") || holds (8, "AIFC")))
+        return ".aiff";
+    if (holds (0, "fLaC"))
+        return ".flac";
+    if (holds (0, "OggS"))
+        return ".ogg";
+    if (bytes[0] == 0xff && (bytes[1] & 0xe0) == 0xe0)   // an MPEG audio frame's sync
+        return ".mp3";
+
+    return {};
 }
 } // namespace
 
@@ -102,9 +104,20 @@ void registerPadFormats (juce::AudioFormatManager& formats)
 {
     formats.registerFormat (new juce::WavAudioFormat(), true);
     formats.registerFormat (new juce::AiffAudioFormat(), false);
-    formats.registerFormat (new juce::FlacAudioFormat(), false);
-    formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
+    formats.registerFormat (new LibFlacAudioFormat(), false);
+    formats.registerFormat (new VorbisFileAudioFormat(), false);
     formats.registerFormat (new Mpg123AudioFormat(), false);
+}
+
+std::unique_ptr<juce::AudioFormatReader> createPadReader (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    // An MP3 wrapped in a WAV header opens only by its extension.
+    if (auto* format = formats.findFormatForFileExtension (extensionByContent (file)))
+        if (auto stream = file.createInputStream())
+            if (auto* reader = format->createReaderFor (stream.release(), true))
+                return std::unique_ptr<juce::AudioFormatReader> (reader);
+
+    return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
 }
 
 bool readsToItsEnd (juce::AudioFormatReader& reader, const juce::File& file)
@@ -114,10 +127,7 @@ bool readsToItsEnd (juce::AudioFormatReader& reader, const juce::File& file)
     if (format == juce::WavAudioFormat().getFormatName() || format == juce::AiffAudioFormat().getFormatName())
         return holdsAnnouncedBytes (reader, file);
 
-    if (format == juce::FlacAudioFormat().getFormatName())
-        return flacDecodesLastFrame (file, reader.lengthInSamples) && readsLastFrames (reader);
-
-    if (format == juce::OggVorbisAudioFormat().getFormatName())
+    if (format == VorbisFileAudioFormat().getFormatName())
         return oggEndsWithItsLastPage (file);
 
     return readsLastFrames (reader);

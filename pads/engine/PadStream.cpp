@@ -199,7 +199,7 @@ bool PadStream::reopen()
     if (! isStreamable (file))
         return false;
 
-    std::unique_ptr<juce::AudioFormatReader> reopened (formatManager.createReaderFor (file));
+    auto reopened = drovane::createPadReader (formatManager, file);
 
     if (reopened == nullptr
         || reopened->lengthInSamples != length

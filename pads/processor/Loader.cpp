@@ -33,7 +33,7 @@ LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file
     std::unique_ptr<juce::AudioFormatReader> reader;
     try
     {
-        reader.reset (formats.createReaderFor (file));
+        reader = drovane::createPadReader (formats, file);
     }
     catch (const std::exception&)
     {

@@ -114,6 +114,23 @@ TEST_P (Mp3Loops, ReadsAfterAnySeekEqualTheStraightDecode)
     }
 }
 
+// The framework's read() never asks a reader for more channels than it has, but
+// readSamples is public: asked directly, a mono file fills every channel with its own.
+TEST_P (Mp3Loops, ReadSamplesFillsEveryChannelAskedForFromTheFile)
+{
+    juce::AudioBuffer<float> read (2, 3000);
+    for (const auto from : { (juce::int64) 0, original / 2, original - 3000 })
+    {
+        read.clear();
+        ASSERT_TRUE (reader->readSamples (reinterpret_cast<int* const*> (read.getArrayOfWritePointers()), 2, 0, from, 3000)) << from;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int n = 0; n < 3000; ++n)
+                ASSERT_NEAR (read.getSample (channel, n), decoded.getSample (juce::jmin (channel, GetParam().channels - 1), (int) from + n), 1.0e-6f)
+                    << "channel " << channel << " at " << from << ", frame " << n;
+    }
+}
+
 // Three loops through the processor, as the straight decode looped: at the file's own rate
 // frame for frame, and at 48 kHz as its linear interpolation.
 TEST_P (Mp3Loops, PlaysAsTheStraightDecodeLoopedAtItsRateAndResampled)

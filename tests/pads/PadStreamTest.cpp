@@ -2,11 +2,15 @@
 #include "pads/engine/PadStream.h"
 #include "tests/pads/SyntheticReader.h"
 #include "tests/support/AllocationCounter.h"
+#if defined(__linux__)
+ #include "tests/support/PauseAtFirstAccess.h"
+#endif
 #include "tests/support/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -44,6 +48,8 @@ struct PadStreamProbe
 
         throw std::logic_error ("page not cached");
     }
+
+    static const void* pinAddress (const PadStream& stream) { return &stream.pinnedPage; }
 
     static int headFrames (const PadStream& stream) { return stream.head.getNumSamples(); }
     static float headSample (const PadStream& stream, int channel, int frame) { return stream.head.getSample (channel, frame); }
@@ -540,3 +546,43 @@ TEST_F (PadStreamTest, ReadFrameAllocatesNothing)
     EXPECT_EQ (allocations, 0u);
     EXPECT_GT (delivered, 0u); // the head and page 4 at least
 }
+
+#if defined(__linux__)
+// The hand-over of a cache slot at the one moment where the order of the reader's two
+// steps matters: a lease pins the slot and looks at its page again just after the reader
+// has looked at the pin. A watchpoint on the pin stops the reader there. Having marked
+// the slot empty before it looked, the reader leaves the lease nothing to hold; had it
+// looked first, the lease would hold the slot the reader then refills with another page.
+TEST_F (PadStreamTest, ALeaseNeverHoldsASlotTheReaderIsTakingOver)
+{
+    constexpr juce::int64 frames = 10 * page;
+    PadStream stream (folder.path ("synthetic"), std::make_unique<SyntheticReader> (frames));
+    stream.wantedPosition = 4 * page;
+    ASSERT_TRUE (eventually ([&] { return Probe::cachedPages (stream) == std::vector<juce::int64> { 4, 5, 6 }; }));
+    ASSERT_EQ (Probe::pageIn (stream, 0), 4) << "the slot the reader looks at first";
+
+    testsupport::PauseAtFirstAccess pause (Probe::pinAddress (stream), testsupport::threadNamed ("Pad disk reader"));
+    if (! pause.armed())
+        GTEST_SKIP() << "no hardware watchpoint to be had: " << std::strerror (pause.error());
+
+    stream.wantedPosition = 8 * page;   // the reader takes slots over for pages 8 and 9
+    ASSERT_TRUE (pause.waitUntilPaused (10000)) << "the reader never looked at the pin";
+
+    constexpr auto inPage4 = 4 * page + 100;
+    const auto expected = identifyingFrameBetween (inPage4, inPage4 + 1, 0.0f);
+    PadStream::PageLease lease (stream);
+    std::array<float, 2> frame {};
+    if (lease.readFrame (inPage4, 0.0f, frame.data()))
+    {
+        EXPECT_EQ (frame, expected);
+    }
+
+    pause.release();
+    ASSERT_TRUE (eventually ([&] { return Probe::cachedPages (stream) == std::vector<juce::int64> { 6, 8, 9 }; }));
+
+    if (lease.readFrame (inPage4, 0.0f, frame.data()))
+    {
+        EXPECT_EQ (frame, expected) << "the held page was refilled under the lease";
+    }
+}
+#endif

@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <functional>
 
-// Files cut short, as a failed copy or download leaves them: refused with the status that
-// sends the user to the file, and silent, where their readers would play zeros.
+// Files cut short, as a failed copy or download leaves them, or damaged inside: refused
+// with the status that sends the user to the file, and silent, where their readers would
+// play zeros or noise.
 namespace
 {
 using testsupport::AudioFileType;
@@ -22,12 +23,12 @@ void cutShort (const juce::File& file, double keptFraction)
     ASSERT_FALSE (error) << error.message();
 }
 
-TestAudio fourSeconds (AudioFileType type)
+TestAudio secondsOf (AudioFileType type, int seconds)
 {
     TestAudio audio;
     audio.type = type;
     audio.sampleRate = 44100.0;
-    audio.frames = 4 * 44100;
+    audio.frames = seconds * 44100;
     audio.bitsPerSample = type == AudioFileType::wav ? 16 : 0;
     audio.sample = testsupport::seamlessLoop (audio.sampleRate, audio.frames);
     return audio;
@@ -40,13 +41,21 @@ struct CutCase
 };
 
 const CutCase cutCases[] = {
-    { "wav", [] (const auto& folder) { return folder.write ("cut.wav", fourSeconds (AudioFileType::wav)); } },
-    { "flac", [] (const auto& folder) { return folder.write ("cut.flac", fourSeconds (AudioFileType::flac)); } },
-    { "ogg", [] (const auto& folder) { return folder.write ("cut.ogg", fourSeconds (AudioFileType::ogg)); } },
+    { "wav", [] (const auto& folder) { return folder.write ("cut.wav", secondsOf (AudioFileType::wav, 4)); } },
+    { "flac", [] (const auto& folder) { return folder.write ("cut.flac", secondsOf (AudioFileType::flac, 4)); } },
+    { "ogg", [] (const auto& folder) { return folder.write ("cut.ogg", secondsOf (AudioFileType::ogg, 4)); } },
     { "mp3", [] (const auto& folder) { return testsupport::lameLoop (folder, "cut", 44100.0, 2, 4.0, "-b 160"); } },
 };
 
-bool needsLame (const CutCase& c) { return juce::String (c.what) == "mp3"; }
+bool needsLame (const CutCase& c) { return juce::String (c.what).startsWith ("mp3"); }
+
+// Ten seconds: the damage lies in the streamed part, past the resident opening.
+const CutCase damagedCases[] = {
+    { "flac", [] (const auto& folder) { return folder.write ("damaged.flac", secondsOf (AudioFileType::flac, 10)); } },
+    { "ogg", [] (const auto& folder) { return folder.write ("damaged.ogg", secondsOf (AudioFileType::ogg, 10)); } },
+    { "mp3", [] (const auto& folder) { return testsupport::lameLoop (folder, "damaged", 44100.0, 2, 10.0, "-b 160"); } },
+    { "mp3 without a tag", [] (const auto& folder) { return testsupport::lameLoop (folder, "untagged", 44100.0, 2, 10.0, "-b 160 -t"); } },
+};
 
 TEST_F (PadRender, AFileCutShortIsRefusedAtLoadAndItsKeyStaysSilent)
 {
@@ -80,9 +89,9 @@ TEST_F (PadRender, AFileCutShortIsRefusedAtLoadAndItsKeyStaysSilent)
 
 // Cut while it streams: the stream reports the failure instead of serving zeros, and the
 // key shows "Disk read failed" (the audio thread then holds and fades, as for any dropout).
-// The MP3 reader tells a short read while its file is open; the framework's readers fill
-// one with zeros, so for them the cut shows when the file is opened again after the key
-// fell idle.
+// The compressed formats' readers tell a short read while their file is open; the
+// framework's WAV reader fills one with zeros, so for it the cut shows when the file is
+// opened again after the key fell idle.
 TEST_F (PadRender, AFileCutWhileStreamingFailsInsteadOfPlayingZeros)
 {
     for (const auto& c : cutCases)
@@ -95,7 +104,7 @@ TEST_F (PadRender, AFileCutWhileStreamingFailsInsteadOfPlayingZeros)
         ASSERT_EQ (probe.load (0, file), statustext::ready);
         auto* stream = probe.stream (0);
 
-        const auto readerTellsShortReads = needsLame (c);
+        const auto readerTellsShortReads = juce::String (c.what) != "wav";
         if (! readerTellsShortReads)
             juce::Thread::sleep (400);   // the idle stream closes its file after 250 ms
 
@@ -109,6 +118,46 @@ TEST_F (PadRender, AFileCutWhileStreamingFailsInsteadOfPlayingZeros)
         std::array<float, 2> frame {};
         EXPECT_EQ (processor.getLoadStatus (0), statustext::diskFailed);
         EXPECT_FALSE (stream->readFrame (pastTheCut, 0.0f, frame.data()));
+    }
+}
+
+// Damage inside a file the decoder reports is a failed read, as a cut is: the key shows
+// "Disk read failed" once the stream reaches it.
+TEST_F (PadRender, DamageInsideAFileFailsTheStreamWhereItsDecoderWouldPlayOn)
+{
+    for (const auto& c : damagedCases)
+    {
+        SCOPED_TRACE (c.what);
+        if (needsLame (c) && testsupport::lameExecutable() == juce::File())
+            continue;   // reported by the first test
+
+        const auto file = c.make (folder);
+        testsupport::damageMiddle (file);
+
+        // A decoder that loses frames to the damage falls short of the length it
+        // announced, which shows at once.
+        if (const auto status = probe.load (0, file); status != statustext::ready)
+        {
+            EXPECT_EQ (status, statustext::diskFailed);
+            continue;
+        }
+
+        // Page by page past the resident opening, as playback reads it.
+        auto* stream = probe.stream (0);
+        std::array<float, 2> frame {};
+        for (auto position = PadStream::maxHeadFrames; position < stream->length && ! stream->readFailed; position += PadStream::pageFrames)
+        {
+            stream->wantedPosition = position;
+            for (const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+                 ! stream->readFrame (position, 0.0f, frame.data()) && ! stream->readFailed && juce::Time::getMillisecondCounter() < deadline;)
+                juce::Thread::sleep (1);
+        }
+
+        for (const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+             processor.getLoadStatus (0) != statustext::diskFailed && juce::Time::getMillisecondCounter() < deadline;)
+            juce::Thread::sleep (1);
+
+        EXPECT_EQ (processor.getLoadStatus (0), statustext::diskFailed);
     }
 }
 } // namespace

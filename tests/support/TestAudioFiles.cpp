@@ -120,4 +120,18 @@ juce::File mp3Fixture()
 {
     return juce::File (DROVANE_TEST_FIXTURES).getChildFile ("tone-440hz-1s.mp3");
 }
+
+void damageMiddle (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || bytes.getSize() < 8000)
+        fail ("Could not read enough to damage", file);
+
+    juce::Random random (25);
+    for (size_t i = bytes.getSize() / 2, end = i + 4000; i < end; ++i)
+        bytes[i] = (char) random.nextInt (256);
+
+    if (! file.replaceWithData (bytes.getData(), bytes.getSize()))
+        fail ("Could not write", file);
+}
 } // namespace testsupport

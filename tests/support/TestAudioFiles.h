@@ -60,4 +60,8 @@ private:
 /** A committed one-second 44.1 kHz stereo MP3 of a 440 Hz tone at half scale
     (the source of the fixture is described next to it in tests/fixtures/). */
 juce::File mp3Fixture();
+
+/** Overwrites 4,000 bytes in the middle of a file with random ones (the same each time),
+    as a bad sector or a broken copy leaves it; fails the calling test on error. */
+void damageMiddle (const juce::File& file);
 } // namespace testsupport

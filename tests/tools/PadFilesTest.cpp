@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace
 {
@@ -78,6 +79,24 @@ TEST_F (PadFilesTest, AllowMissingRendersAndTheSummarySaysWhichKeySounds)
     EXPECT_FALSE (run.out.contains ("notes")) << "a render of pads alone:\n" << run.out;
     EXPECT_TRUE (output.existsAsFile());
 }
+
+// A WAV renamed .mp3 plays as the WAV it is, not as the noise and silence an MP3
+// decoder makes of it.
+TEST_F (PadFilesTest, AFileNamedForAnotherFormatPlaysAsWhatItHolds)
+{
+    const auto renamed = folder.path ("C.mp3");
+    ASSERT_TRUE (pad ("C.wav").moveFileTo (renamed));
+    const auto run = render ({ "--pad", "C=" + renamed.getFullPathName(), "--keys", "C@0" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    juce::WavAudioFormat wav;
+    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (output.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> bed (2, (int) reader->lengthInSamples);
+    ASSERT_TRUE (reader->read (&bed, 0, bed.getNumSamples(), 0, true, true));
+    EXPECT_GT (bed.getMagnitude (bed.getNumSamples() / 2, bed.getNumSamples() / 2), 0.03f);
+}
+
 // What the folder holds beside its pad files: a format Velloran does not read is named in
 // the run's output with the reason; the "._" copies macOS leaves are not pad files at all.
 TEST_F (PadFilesTest, TheRunNamesTheFolderFilesItSkippedAndIgnoresHiddenOnes)
@@ -95,36 +114,46 @@ TEST_F (PadFilesTest, TheRunNamesTheFolderFilesItSkippedAndIgnoresHiddenOnes)
     EXPECT_TRUE (output.existsAsFile());
 }
 
-// A file cut short, as a copy that stopped or a disk that failed leaves it: the run ends
-// non-zero, names the file and what Velloran says of it, and writes nothing.
+// A file cut short, as a copy that stopped or a disk that failed leaves it, or with
+// bytes overwritten inside: the run ends non-zero, names the file and what Velloran says
+// of it, and writes nothing.
 TEST_F (PadFilesTest, ADamagedFileEndsTheRunWithNothingWritten)
 {
-    const std::pair<const char*, testsupport::AudioFileType> damaged[] {
-        { "E.wav", testsupport::AudioFileType::wav },
-        { "E.flac", testsupport::AudioFileType::flac },
-        { "E.ogg", testsupport::AudioFileType::ogg },
-    };
-    for (const auto& [name, type] : damaged)
+    const auto cutInHalf = [] (const juce::File& file)
     {
-        const auto pads = folder.folder().getChildFile (juce::String ("pads-") + name);
+        std::filesystem::resize_file (file.getFullPathName().toStdString(), (std::uintmax_t) file.getSize() / 2);
+    };
+    const struct
+    {
+        const char* name;
+        testsupport::AudioFileType type;
+        std::function<void (const juce::File&)> damage;
+    } damaged[] {
+        { "E.wav", testsupport::AudioFileType::wav, cutInHalf },
+        { "E.flac", testsupport::AudioFileType::flac, cutInHalf },
+        { "E.ogg", testsupport::AudioFileType::ogg, cutInHalf },
+        { "overwritten/E.flac", testsupport::AudioFileType::flac, testsupport::damageMiddle },
+        { "overwritten/E.ogg", testsupport::AudioFileType::ogg, testsupport::damageMiddle },
+    };
+    for (const auto& [name, type, damage] : damaged)
+    {
+        const auto pads = folder.folder().getChildFile ("pads-" + juce::File::createLegalFileName (name));
         ASSERT_TRUE (pads.createDirectory());
         pad ("C.wav").moveFileTo (pads.getChildFile ("C.wav"));
-        const auto cut = pads.getChildFile (name);
-        pad (name, type, 4.0).moveFileTo (cut);
-        juce::MemoryBlock bytes;
-        cut.loadFileAsData (bytes);
-        cut.replaceWithData (bytes.getData(), bytes.getSize() / 2);
+        const auto file = pads.getChildFile (juce::File::createFileWithoutCheckingPath (name).getFileName());
+        pad ("E" + file.getFileExtension(), type, 4.0).moveFileTo (file);
+        damage (file);
 
         const auto run = render ({ "--pads", pads.getFullPathName(), "--keys", "C@0 E@1", "--midi", folder.path ("notes.mid").getFullPathName() });
         EXPECT_EQ (run.exitCode, 1) << name;
-        EXPECT_TRUE (run.err.contains ("cannot play " + cut.getFullPathName()) && namesAFailedState (run.err)) << run.err;
+        EXPECT_TRUE (run.err.contains ("cannot play " + file.getFullPathName()) && namesAFailedState (run.err)) << run.err;
         EXPECT_FALSE (output.exists()) << name;
         EXPECT_FALSE (folder.path ("notes.mid").exists()) << name;
     }
 }
 
 // Cut while it streams: the key holds and fades as on stage, and the render fails. (The
-// MP3 reader tells a short read at once; the framework's readers only on reopening.)
+// compressed formats' readers tell a short read at once; the WAV reader only on reopening.)
 TEST_F (PadFilesTest, AFileCutDuringTheRenderFailsIt)
 {
     if (testsupport::lameExecutable() == juce::File())
