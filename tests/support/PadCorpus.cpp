@@ -163,4 +163,19 @@ TestAudio asTestAudio (juce::AudioBuffer<float> audio, double sampleRate)
     test.sample = [shared] (int channel, juce::int64 frame) { return shared->getSample (channel, (int) frame); };
     return test;
 }
+
+juce::File writePad (const TemporaryAudioFolder& folder, const juce::String& fileName, const CorpusPad& pad)
+{
+    constexpr double rate = 44100.0;
+    return folder.write (fileName, asTestAudio (renderPad (pad, rate), rate));
+}
+
+juce::Array<juce::File> writeUnnamedPads (const TemporaryAudioFolder& folder)
+{
+    juce::Array<juce::File> files;
+    for (int i = 0; i < (int) unnamedPadKeys.size(); ++i)
+        files.add (writePad (folder, "Pad " + juce::String (i + 1) + ".wav",
+                             { i % (int) padVoicings.size(), unnamedPadKeys[(size_t) i], padTunings[(size_t) i % padTunings.size()], false, 8.0 }));
+    return files;
+}
 } // namespace testsupport

@@ -52,4 +52,14 @@ juce::AudioBuffer<float> renderPad (const CorpusPad& pad, double sampleRate);
 
 /** Audio to write to a file. */
 TestAudio asTestAudio (juce::AudioBuffer<float> audio, double sampleRate);
+
+/** The pad as a 16-bit 44.1 kHz WAV file in the folder. */
+juce::File writePad (const TemporaryAudioFolder& folder, const juce::String& fileName, const CorpusPad& pad);
+
+/** The keys of "Pad 1.wav" to "Pad 12.wav" as writeUnnamedPads makes them. */
+inline constexpr std::array<int, 12> unnamedPadKeys { 7, 2, 11, 4, 9, 0, 5, 10, 3, 8, 1, 6 };
+
+/** Twelve 8 s pads whose names give no key, "Pad 1.wav" to "Pad 12.wav", on the keys in
+    unnamedPadKeys and of every chord family in turn. */
+juce::Array<juce::File> writeUnnamedPads (const TemporaryAudioFolder& folder);
 } // namespace testsupport

@@ -86,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P (BadArguments, OptionsErrorTest, testing::Values (
     OptionsCase { { "--demo", "out", "--length", "5" }, "--demo renders pads and notes of its own: give it alone, or with --seed" },
     OptionsCase { { "--demo", "out", "--seed", "7", "--preset", "Melody" }, "give it alone, or with --seed" },
     OptionsCase { { "--gain", "30" }, "--gain takes a number from -60 to 24 dB" },
+    OptionsCase { { "--detect-keys" }, "--detect-keys needs at least one file" },
+    OptionsCase { { "--detect-keys", "--length", "5" }, "--detect-keys needs at least one file" },
+    OptionsCase { { "--detect-keys", "a.wav", "--length", "5" }, "--detect-keys listens to files and renders nothing" },
     OptionsCase { { "--frobnicate" }, "unknown option" }));
 
 // A pad folder read as Velloran's window reads a drop of files: each file on the one key

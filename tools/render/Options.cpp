@@ -25,6 +25,17 @@ constexpr FlagOption flagOptions[] {
     { "--allow-missing", &Options::allowMissing },
 };
 
+// Options that take every argument up to the next option.
+struct ListOption
+{
+    const char* name;
+    juce::StringArray Options::* field;
+};
+
+constexpr ListOption listOptions[] {
+    { "--detect-keys", &Options::detectKeyFiles },
+};
+
 // Numbers: the range each accepts, whether it must be whole, where it goes and (for the
 // help) its default.
 struct NumberOption
@@ -219,6 +230,15 @@ void readOption (const juce::StringArray& arguments, int& i, Options& options, j
         options.*(flag->field) = true;
         return;
     }
+    if (const auto* list = findRow (listOptions, name))
+    {
+        auto& values = options.*(list->field);
+        while (i + 1 < arguments.size() && ! looksLikeOption (arguments[i + 1]))
+            values.add (arguments[++i]);
+        if (values.isEmpty())
+            error = name + " needs at least one file";
+        return;
+    }
     const auto* number = findRow (numberOptions, name);
     const auto* value = findRow (valueOptions, name);
     if (number == nullptr && value == nullptr)
@@ -243,6 +263,8 @@ void checkCombination (const Options& options, int numArguments, juce::String& e
 {
     if (options.install && numArguments > 1)
         error = "--install copies the built bundles and renders nothing: give it alone";
+    else if (! options.detectKeyFiles.isEmpty() && numArguments != options.detectKeyFiles.size() + 1)
+        error = "--detect-keys listens to files and renders nothing: give it with files only";
     else if (options.demoFolder != juce::File() && numArguments != (options.seed ? 4 : 2))
         error = "--demo renders pads and notes of its own: give it alone, or with --seed";
     else if (options.keys.back().seconds >= options.lengthSeconds)
@@ -314,6 +336,12 @@ Usage:
   drovane-render [options]             a render of your own
   drovane-render --install             copies the built VST3 and LV2 bundles to ~/.vst3 and ~/.lv2
   drovane-render --version             prints the version
+  drovane-render --detect-keys FILE... the key each file's name gives and the key heard in
+                                       it, a line per file, tab-separated: the file, the
+                                       key by name (or -), the key by listening (or unsure),
+                                       the confidence from 0 to 1 and the tuning offset
+                                       from A440 in cents. Exits with 1 when a file could
+                                       not be read, saying why on stderr
 
 Pads (Velloran):
   --pads FOLDER        pad files named by key: C.wav, Pad F#.flac, Bb major.aiff, Eb.mp3,

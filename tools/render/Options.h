@@ -30,6 +30,7 @@ struct Options
     juce::File midiFile;                 // the generated notes
     juce::File mixFile;                  // the demo only: the mix beside the plain pad bed
     juce::File demoFolder;               // with no arguments: the demo goes here
+    juce::StringArray detectKeyFiles;    // files to listen to, as given: nothing is rendered
     bool install = false;
     bool help = false;
     bool version = false;
