@@ -3,6 +3,8 @@
 
 #include "KeyNames.h"
 
+#include <algorithm>
+
 namespace drovane
 {
 namespace
@@ -10,15 +12,46 @@ namespace
 // Pitch classes of the natural notes, from "a" to "g".
 constexpr std::array<int, 7> naturalKeys { 9, 11, 0, 2, 4, 5, 7 };
 
-std::optional<int> shiftOf (const juce::String& accidental)
+// The ways an accidental is written after a letter, in lower case ("♯" is read as "#").
+// Those spelled out may also follow the letter as a word of their own ("C sharp", "E ♭");
+// the letters "s" and "b" may not: "A b" may as well be A and B.
+struct Accidental
 {
-    if (accidental.isEmpty())
-        return 0;
-    if (accidental == "#" || accidental == "s" || accidental == "sharp")
-        return 1;
-    if (accidental == "b" || accidental == "flat")
-        return -1;
-    return std::nullopt;
+    const char* text;   // UTF-8
+    int shift;
+    bool spelled;
+};
+
+constexpr Accidental accidentals[] {
+    { "#", 1, true }, { "sharp", 1, true }, { "s", 1, false },
+    { "\u266D", -1, true }, { "flat", -1, true }, { "b", -1, false },
+    { "\U0001D12A", 2, true }, { "\U0001D12B", -2, true },   // double sharp, double flat
+};
+
+constexpr const char* modes[] { "m", "min", "minor", "maj", "major" };
+
+bool isAccidentalSign (juce::juce_wchar c)
+{
+    return c == '#' || c == 0x266D || c == 0x1D12A || c == 0x1D12B;
+}
+
+// The text with full-width letters, digits and signs as their plain forms and the sharp
+// signs as "#". (The variation selectors pasted signs may bring along separate words.)
+juce::String plainForm (const juce::String& text)
+{
+    juce::String plain;
+
+    for (auto c : text)
+    {
+        if (c >= 0xFF01 && c <= 0xFF5E)
+            c -= 0xFEE0;
+        else if (c == 0x266F || c == 0xFE5F)
+            c = '#';
+
+        plain += c;
+    }
+
+    return plain;
 }
 
 juce::StringArray wordsOf (const juce::String& stem)
@@ -28,7 +61,7 @@ juce::StringArray wordsOf (const juce::String& stem)
 
     for (auto c : stem)
     {
-        if (juce::CharacterFunctions::isLetterOrDigit (c) || c == '#')
+        if (juce::CharacterFunctions::isLetterOrDigit (c) || isAccidentalSign (c))
         {
             word += c;
         }
@@ -44,18 +77,120 @@ juce::StringArray wordsOf (const juce::String& stem)
 
     return words;
 }
+
+int wrapped (int key)
+{
+    return (key % numKeys + numKeys) % numKeys;
+}
+
+bool isMode (const juce::String& word)
+{
+    return std::any_of (std::begin (modes), std::end (modes), [&] (const char* mode) { return word == mode; });
+}
+
+std::optional<int> shiftOf (const juce::String& accidental, bool spelledOnly = false)
+{
+    if (accidental.isEmpty() && ! spelledOnly)
+        return 0;
+
+    for (const auto& a : accidentals)
+        if ((a.spelled || ! spelledOnly) && accidental == juce::CharPointer_UTF8 (a.text))
+            return a.shift;
+
+    return std::nullopt;
+}
+
+std::optional<int> naturalKeyOf (juce::juce_wchar letter)
+{
+    if (letter < 'a' || letter > 'g')
+        return std::nullopt;
+    return naturalKeys[(size_t) (letter - 'a')];
+}
+
+// A word (lower case, plain form) read as a key, with or without a mode joined to it.
+struct KeyReading
+{
+    int key;
+    bool withMode;
+};
+
+std::optional<KeyReading> readKeyWord (const juce::String& word)
+{
+    const auto natural = naturalKeyOf (word[0]);
+    if (! natural)
+        return std::nullopt;
+
+    const auto rest = word.substring (1);
+
+    if (const auto shift = shiftOf (rest))
+        return KeyReading { wrapped (*natural + *shift), false };
+
+    for (const auto& a : accidentals)
+    {
+        const juce::String text (juce::CharPointer_UTF8 (a.text));
+        if (rest.startsWith (text) && isMode (rest.substring (text.length())))
+            return KeyReading { wrapped (*natural + a.shift), true };
+    }
+
+    if (isMode (rest))
+        return KeyReading { *natural, true };
+
+    return std::nullopt;
+}
+
+// A key word of a name: the words it spans and whether a mode follows it.
+struct KeyWord
+{
+    int key;
+    int first, last;
+    bool beforeMode;
+};
+
+std::vector<KeyWord> keyWordsIn (const juce::StringArray& words)
+{
+    std::vector<KeyWord> found;
+
+    for (int i = 0; i < words.size(); ++i)
+    {
+        const auto reading = readKeyWord (words[i]);
+        if (! reading)
+            continue;
+
+        KeyWord keyWord { reading->key, i, i, reading->withMode };
+
+        if (! reading->withMode && words[i].length() == 1)
+        {
+            if (const auto shift = shiftOf (words[i + 1], true))
+            {
+                keyWord.key = wrapped (keyWord.key + *shift);
+                keyWord.last = ++i;
+            }
+        }
+
+        keyWord.beforeMode = keyWord.beforeMode || isMode (words[keyWord.last + 1]);
+        found.push_back (keyWord);
+    }
+
+    return found;
+}
+
+void addOnce (std::vector<int>& keys, int key)
+{
+    if (std::find (keys.begin(), keys.end(), key) == keys.end())
+        keys.push_back (key);
+}
 } // namespace
 
 std::optional<int> keyFromToken (const juce::String& token)
 {
-    const auto lower = token.toLowerCase();
-    const auto letter = lower[0];
+    const auto word = plainForm (token).toLowerCase();
+    const auto natural = naturalKeyOf (word[0]);
 
-    if (letter < 'a' || letter > 'g')
+    if (! natural)
         return std::nullopt;
 
-    if (const auto shift = shiftOf (lower.substring (1)))
-        return (naturalKeys[(size_t) (letter - 'a')] + *shift + numKeys) % numKeys;
+    if (const auto shift = shiftOf (word.substring (1)))
+        return wrapped (*natural + *shift);
 
     return std::nullopt;
 }
@@ -64,36 +199,41 @@ KeyFromName keyFromFileName (const juce::String& fileName)
 {
     const auto name = fileName.fromLastOccurrenceOf ("/", false, false);
     const auto stem = name.lastIndexOfChar ('.') > 0 ? name.upToLastOccurrenceOf (".", false, false) : name;
-    const auto words = wordsOf (stem);
+    const auto words = wordsOf (plainForm (stem).toLowerCase());
+    const auto keyWords = keyWordsIn (words);
 
-    std::optional<int> found;
-    auto count = 0;
+    const auto next = [&] (size_t i) { return i + 1 < keyWords.size() && keyWords[i + 1].first == keyWords[i].last + 1; };
+    const auto alone = [&] (size_t i) { return ! next (i) && ! (i > 0 && next (i - 1)); };
 
-    for (int i = 0; i < words.size(); ++i)
+    KeyFromName result;
+    std::vector<int> standingOut;   // the keys of words alone at the end or before a mode
+
+    for (size_t i = 0; i < keyWords.size(); ++i)
     {
-        auto key = keyFromToken (words[i]);
+        const auto& word = keyWords[i];
+        addOnce (result.candidates, word.key);
 
-        // "C sharp", "E flat": the letter and its accidental written as two words.
-        if (key && words[i].length() == 1 && i + 1 < words.size())
-        {
-            if (const auto joined = keyFromToken (words[i] + words[i + 1]); joined && words[i + 1].length() > 1)
-            {
-                key = joined;
-                ++i;
-            }
-        }
+        // "A b": A flat as well as A and B.
+        if (next (i) && word.first == word.last && words[word.first].length() == 1 && words[keyWords[i + 1].first] == "b")
+            addOnce (result.candidates, wrapped (word.key - 1));
 
-        if (key)
-        {
-            found = key;
-            ++count;
-        }
+        if (alone (i) && (word.last == words.size() - 1 || word.beforeMode))
+            addOnce (standingOut, word.key);
     }
 
-    if (count == 1)
-        return { found, NotPlaced::noKey };
+    if (result.candidates.size() == 1)
+        result.key = result.candidates.front();
+    else if (standingOut.size() == 1)
+        result.key = standingOut.front();
+    else if (! result.candidates.empty())
+        result.reason = NotPlaced::twoKeys;
 
-    return { std::nullopt, count == 0 ? NotPlaced::noKey : NotPlaced::twoKeys };
+    return result;
+}
+
+bool isHiddenFile (const juce::File& file)
+{
+    return file.getFileName().startsWithChar ('.');
 }
 
 PlacedFiles placeFilesByName (const juce::Array<juce::File>& files)
@@ -104,12 +244,15 @@ PlacedFiles placeFilesByName (const juce::Array<juce::File>& files)
 
     for (int i = 0; i < files.size(); ++i)
     {
-        const auto named = keyFromFileName (files[i].getFileName());
+        if (isHiddenFile (files[i]))
+            continue;
+
+        auto named = keyFromFileName (files[i].getFileName());
 
         if (named.key)
             claims[(size_t) *named.key].push_back (i);
         else
-            outcome[(size_t) i] = PlacedFiles::Refused { files[i], named.reason };
+            outcome[(size_t) i] = PlacedFiles::Refused { files[i], named.reason, -1, std::move (named.candidates) };
     }
 
     for (int key = 0; key < numKeys; ++key)
@@ -124,7 +267,7 @@ PlacedFiles placeFilesByName (const juce::Array<juce::File>& files)
         else
         {
             for (const auto i : claimants)
-                outcome[(size_t) i] = PlacedFiles::Refused { files[i], NotPlaced::sharedKey, key };
+                outcome[(size_t) i] = PlacedFiles::Refused { files[i], NotPlaced::sharedKey, key, {} };
         }
     }
 
@@ -139,11 +282,25 @@ juce::String describe (NotPlaced reason)
 {
     switch (reason)
     {
-        case NotPlaced::noKey:     return "no key in its name";
-        case NotPlaced::twoKeys:   return "more than one key in its name";
-        case NotPlaced::sharedKey: return "another file names the same key";
+        case NotPlaced::noKey:       return "no key in its name";
+        case NotPlaced::twoKeys:     return "more than one key in its name";
+        case NotPlaced::sharedKey:   return "another file names the same key";
+        case NotPlaced::unsupported: return "not a format Velloran reads";
     }
 
     return {};
+}
+
+juce::String describe (const PlacedFiles::Refused& refused)
+{
+    juce::StringArray keys;
+
+    if (refused.reason == NotPlaced::sharedKey)
+        keys.add (keyNames[(size_t) refused.key]);
+    else if (refused.reason == NotPlaced::twoKeys)
+        for (const auto key : refused.candidates)
+            keys.add (keyNames[(size_t) key]);
+
+    return describe (refused.reason) + (keys.isEmpty() ? "" : " (" + keys.joinIntoString (", ") + ")");
 }
 } // namespace drovane

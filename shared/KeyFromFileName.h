@@ -10,8 +10,9 @@
 namespace drovane
 {
 /** The key a single word names: a letter A to G in either case, alone or with a sharp or
-    flat written "#", "s", "sharp", "b" or "flat" ("C", "f#", "Fs", "Bb", "Eflat").
-    Nothing else: "Major", "minor", "pad", "C3" or "Am" name no key.
+    flat written "#", "s", "sharp", "b" or "flat", or as the signs "♯" and "♭" ("C", "f#",
+    "Fs", "Bb", "Eflat", "C♯"). Nothing else: "Major", "minor", "pad", "C3" or "Am" name
+    no key.
 */
 std::optional<int> keyFromToken (const juce::String& token);
 
@@ -19,8 +20,9 @@ std::optional<int> keyFromToken (const juce::String& token);
 enum class NotPlaced
 {
     noKey,       // its name holds no key word
-    twoKeys,     // its name holds more than one
-    sharedKey    // another file names the same key, so neither is placed
+    twoKeys,     // its name holds key words for more than one key, and none of them stands out
+    sharedKey,   // another file names the same key, so neither is placed
+    unsupported  // an audio format Velloran does not read
 };
 
 /** What a file name says: its key, or why it gives none. */
@@ -28,13 +30,22 @@ struct KeyFromName
 {
     std::optional<int> key;
     NotPlaced reason = NotPlaced::noKey;   // when there is no key
+    std::vector<int> candidates;           // every key its key words could mean, in the order they come;
+                                           // two or more for twoKeys, where a listener may decide
 };
 
-/** The key a file name gives when its stem (the name without its extension) holds exactly
-    one key word. Words are split at anything but letters, digits and "#", and a letter
-    followed by the word "sharp" or "flat" counts as one key ("Pad C sharp.wav").
-    Lower case counts as well, so "a minor pad.mp3" is A; a name like "A pad in D.wav"
-    holds two keys and places nothing.
+/** The key a file name gives. Its stem (the name without its extension) is split into
+    words at anything but letters, digits and accidental signs; full-width characters
+    count as their plain forms. A key word is a key as keyFromToken reads it, followed
+    or not by a mode joined to it or as the next word ("Am", "C#m", "Ebmin", "C major",
+    "A minor"); a letter followed by the word "sharp", "flat", "#", "♯" or "♭" is one key
+    word ("Pad C sharp.wav"), but a letter followed by the letter "b" is not: "A b" may be
+    A flat or A and B.
+
+    A name whose key words all name one key gives it. Where they name several, the key
+    word standing alone (no key word next to it) at the end of the stem or before a mode
+    wins when it is the only one to do so: "ES_Warm Pad C.wav", "A Day in C.wav" and
+    "E-Piano Pad G.wav" give C, C and G. Otherwise the name is twoKeys, with its candidates.
 */
 KeyFromName keyFromFileName (const juce::String& fileName);
 
@@ -45,7 +56,8 @@ struct PlacedFiles
     {
         juce::File file;
         NotPlaced reason;
-        int key = -1;   // the key it shares, for sharedKey
+        int key = -1;                 // the key it shares, for sharedKey
+        std::vector<int> candidates;  // the keys its name could mean, for twoKeys
     };
 
     std::array<juce::File, 12> byKey;   // a default File where no file was placed
@@ -53,10 +65,18 @@ struct PlacedFiles
     std::vector<Refused> refused;       // in the order the files were given
 };
 
-/** Places each file on the key its name gives. Two or more files naming one key are all
-    refused: which one was meant cannot be told. */
+/** Whether a file is hidden by its name (a dot first), as the "._C.wav" copies macOS
+    leaves beside each file in a pack unzipped elsewhere: never a pad file. */
+bool isHiddenFile (const juce::File& file);
+
+/** Places each file on the key its name gives, ignoring hidden files. Two or more files
+    naming one key are all refused: which one was meant cannot be told. */
 PlacedFiles placeFilesByName (const juce::Array<juce::File>& files);
 
 /** A short reason for the user, such as "no key in its name". */
 juce::String describe (NotPlaced reason);
+
+/** The reason a file was refused with the keys it concerns, such as "more than one key in
+    its name (A, Ab, B)" or "another file names the same key (E)". */
+juce::String describe (const PlacedFiles::Refused& refused);
 } // namespace drovane

@@ -25,21 +25,66 @@ TEST (KeyFromFileName, NamesWithOneKeyWordGiveIt)
     }
 }
 
-TEST (KeyFromFileName, NamesWithNoneOrTwoGiveNoKey)
+// Signs as packs write them, and pasted with the invisible characters or full-width
+// forms other systems add: a sign read as a separator would place the file a semitone off.
+TEST (KeyFromFileName, SharpAndFlatSignsAreAccidentals)
 {
-    const std::pair<const char*, NotPlaced> cases[] = {
-        { "Pad.wav", NotPlaced::noKey }, { "Major.wav", NotPlaced::noKey }, { "C3.wav", NotPlaced::noKey },
-        { "Am.wav", NotPlaced::noKey }, { "H.wav", NotPlaced::noKey }, { "Cx.wav", NotPlaced::noKey },
-        { "01.wav", NotPlaced::noKey }, { ".wav", NotPlaced::noKey }, { "# .wav", NotPlaced::noKey },
-        { "C to G.wav", NotPlaced::twoKeys }, { "A pad in D.wav", NotPlaced::twoKeys }, { "C - C.wav", NotPlaced::twoKeys },
-        { "Pad C sharp Db.wav", NotPlaced::twoKeys },
+    const std::pair<const char*, int> cases[] = {
+        { "C\u266F Pad.mp3", Cs }, { "B\u266D Pad.mp3", Bb }, { "F\uFF03.wav", Fs }, { "\uFF25\u266D.wav", Eb },
+        { "C\u266F\uFE0F Pad.wav", Cs }, { "G\uFE5F.wav", Ab }, { "Pad E \u266D.wav", Eb }, { "Pad C #.wav", Cs },
+        { "D\U0001D12A.wav", E }, { "B\U0001D12B.wav", A }, { "F\u266Fm Pad.wav", Fs },
     };
 
-    for (const auto& [name, reason] : cases)
+    for (const auto& [name, key] : cases)
+        EXPECT_EQ (drovane::keyFromFileName (juce::CharPointer_UTF8 (name)).key, std::optional<int> (key)) << name;
+
+    EXPECT_EQ (drovane::keyFromToken (juce::CharPointer_UTF8 ("C\u266F")), std::optional<int> (Cs));
+    EXPECT_FALSE (drovane::keyFromToken ("Am").has_value()) << "a mode belongs to file names, not to keys given alone";
+}
+
+TEST (KeyFromFileName, AKeyWithAModeIsOneKeyWord)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "Am Pad.wav", A }, { "C#m.wav", Cs }, { "Ebm.wav", Eb }, { "Cmaj.wav", C }, { "Amin.wav", A },
+        { "Bbmajor.wav", Bb }, { "Pad Gm.wav", G }, { "Pad G m.wav", G }, { "C sharp minor.wav", Cs }, { "am.wav", A },
+    };
+
+    for (const auto& [name, key] : cases)
+        EXPECT_EQ (drovane::keyFromFileName (name).key, std::optional<int> (key)) << name;
+}
+
+// Vendor prefixes, titles and instrument names hold key words too; the key word alone at
+// the end, or alone before a mode, is the one a pack means.
+TEST (KeyFromFileName, OfSeveralKeyWordsTheOneStandingOutGivesTheKey)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "ES_Warm Pad C.wav", C }, { "A Day in C.wav", C }, { "E-Piano Pad G.wav", G }, { "A pad in D.wav", D },
+        { "C to G.wav", G }, { "E Piano in A minor pad.wav", A }, { "C - C.wav", C }, { "Pad C sharp Db.wav", Cs },
+    };
+
+    for (const auto& [name, key] : cases)
+        EXPECT_EQ (drovane::keyFromFileName (name).key, std::optional<int> (key)) << name;
+}
+
+TEST (KeyFromFileName, NamesWithoutOneKeyGiveNoneAndTheKeysTheyCouldMean)
+{
+    const std::tuple<const char*, NotPlaced, std::vector<int>> cases[] = {
+        { "Pad.wav", NotPlaced::noKey, {} }, { "Major.wav", NotPlaced::noKey, {} }, { "C3.wav", NotPlaced::noKey, {} },
+        { "Ambient.wav", NotPlaced::noKey, {} }, { "H.wav", NotPlaced::noKey, {} }, { "Cx.wav", NotPlaced::noKey, {} },
+        { "01.wav", NotPlaced::noKey, {} }, { ".wav", NotPlaced::noKey, {} }, { "# .wav", NotPlaced::noKey, {} },
+        // A letter then "b" or "B": A flat, or A and B.
+        { "A b.wav", NotPlaced::twoKeys, { A, Ab, B } }, { "Pad A B.wav", NotPlaced::twoKeys, { A, Ab, B } },
+        // Key words side by side, or more than one standing out.
+        { "C E.wav", NotPlaced::twoKeys, { C, E } }, { "Pad C sharp D.wav", NotPlaced::twoKeys, { Cs, D } },
+        { "Am to C.wav", NotPlaced::twoKeys, { A, C } }, { "E Piano Pad G 2.wav", NotPlaced::twoKeys, { E, G } },
+    };
+
+    for (const auto& [name, reason, candidates] : cases)
     {
         const auto result = drovane::keyFromFileName (name);
         EXPECT_FALSE (result.key.has_value()) << name;
         EXPECT_EQ (result.reason, reason) << name;
+        EXPECT_EQ (result.candidates, candidates) << name;
     }
 }
 
@@ -54,7 +99,8 @@ TEST (PlaceFilesByName, PlacesUniqueKeysAndRefusesTheRestWithTheirReason)
 {
     const juce::File folder ("/pads");
     juce::Array<juce::File> files;
-    for (const auto* name : { "C.wav", "Pad D.flac", "E.wav", "Warm E.ogg", "Notes.txt", "C to G.wav", "Bb.mp3" })
+    // "._C.wav": the copy macOS leaves beside a file in a pack unzipped elsewhere.
+    for (const auto* name : { "C.wav", "Pad D.flac", "E.wav", "Warm E.ogg", "Notes.txt", "A b.wav", "Bb.mp3", "._C.wav", "._Pad.wav" })
         files.add (folder.getChildFile (name));
 
     const auto placed = drovane::placeFilesByName (files);
@@ -77,7 +123,9 @@ TEST (PlaceFilesByName, PlacesUniqueKeysAndRefusesTheRestWithTheirReason)
         EXPECT_EQ (placed.refused[i].key, key) << i;
     }
 
-    EXPECT_EQ (drovane::describe (NotPlaced::sharedKey), "another file names the same key");
+    EXPECT_EQ (drovane::describe (placed.refused[0]), "another file names the same key (E)");
+    EXPECT_EQ (drovane::describe (placed.refused[2]), "no key in its name");
+    EXPECT_EQ (drovane::describe (placed.refused[3]), "more than one key in its name (A, Ab, B)");
 }
 
 TEST (PlaceFilesByName, TwelveNamedFilesFillEveryKey)
