@@ -103,7 +103,9 @@ TEST (KeyDetector, IsUnsureWhereThereIsNoKeyToHear)
         EXPECT_FALSE (heard.key.has_value()) << "heard " << *heard.key << " at confidence " << heard.confidence;
         EXPECT_NE (heard.unsure, Unsure::none);
         if (c.reason)
+        {
             EXPECT_EQ (heard.unsure, *c.reason);
+        }
     }
 }
 

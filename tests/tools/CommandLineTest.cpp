@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P (Folders, PadFolderTest, testing::Values (
                  { { 0, "C.wav" }, { 6, "Pad F#.flac" }, { 10, "Bb major.aiff" }, { 3, "Warm Pad - Eb.ogg" }, { 9, "03 - A.mp3" }, { 7, "G.WAV" } },
                  { "Warm Pad.wav" } },
     FolderCase { { "C.wav", "C major.flac", "E.wav" }, {}, {}, "two files for C: \"C major.flac\" and \"C.wav\"" },
-    FolderCase { { "A pad in D.wav", "E.wav" }, {}, {}, "\"A pad in D.wav\" names more than one key" },
+    FolderCase { { "C and G pad.wav", "E.wav" }, {}, {}, "\"C and G pad.wav\" names more than one key" },
     FolderCase { { "Warm Pad.wav", "readme.txt" }, {}, {}, "no pad files named by key" }));
 
 TEST (OptionsTest, ReadsARenderOfOnesOwn)

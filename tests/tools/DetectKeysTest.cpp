@@ -1,11 +1,13 @@
 #include "shared/KeyNames.h"
 #include "tests/support/PadCorpus.h"
 #include "tests/tools/ToolRun.h"
+#include "tools/render/Options.h"
 
 #include <gtest/gtest.h>
 
-// --detect-keys, run as a user runs it on a library: a line per file with the key in its
-// name and the key in its sound, and the reason for each file it could not read.
+// The tool listening to pad files: --detect-keys, run as a user runs it on a library (a
+// line per file with the key in its name and the key in its sound, and the reason for each
+// file it could not read), and --pads placing the files whose names give no key.
 namespace
 {
 using testsupport::CorpusPad;
@@ -65,5 +67,24 @@ TEST (DetectKeys, SaysWhyAFileCouldNotBeReadAndExitsWithOne)
     EXPECT_TRUE (run.err.contains ("readme.wav: not an audio file that can be read")) << run.err;
     EXPECT_TRUE (run.err.contains ("gone.wav: no such file")) << run.err;
     EXPECT_TRUE (run.err.contains ("2 of 3 files could not be read")) << run.err;
+}
+TEST (PadFolder, FilesWhoseNamesGiveNoKeyArePlacedByListeningAndTheSummarySaysSo)
+{
+    const testsupport::TemporaryAudioFolder folder;
+    const auto unnamed = testsupport::writePad (folder, "Pad 1.wav", CorpusPad { 0, 4, 0.0f, false, 8.0 });
+    const auto named = testsupport::writePad (folder, "Warm C.wav", CorpusPad { 1, 9, 0.0f, false, 8.0 });
+    const auto taken = testsupport::writePad (folder, "Shimmer.wav", CorpusPad { 2, 0, 0.0f, false, 8.0 });
+
+    juce::String error;
+    const auto options = parseOptions ({ "--pads", folder.folder().getFullPathName() }, error);
+    ASSERT_TRUE (options.has_value()) << error;
+
+    EXPECT_EQ (options->padFiles[4], unnamed);
+    EXPECT_EQ (options->padFiles[0], named);
+    EXPECT_EQ (options->skippedPadFiles, juce::StringArray { "Shimmer.wav" });
+    EXPECT_EQ (options->padFolderNotes.joinIntoString ("\n"),
+               "skipped \"Shimmer.wav\" (no key in its name, nor by listening: sounds like C, which another file names)\n"
+               "\"Pad 1.wav\" placed on E by listening\n"
+               "Warm C.wav: named C, sounds like A (placed by its name)");
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "OutputFiles.h"
 #include "Processors.h"
 #include "generative/processor/DrovaneV2Processor.h"
+#include "pads/engine/KeysByListening.h"
 #include "pads/engine/PadFormats.h"
 #include "shared/KeyFromFileName.h"
 
@@ -102,10 +103,11 @@ std::optional<double> parseNumber (const juce::String& text)
     return trimmed.getDoubleValue();
 }
 
-// The pad files in a folder, placed on keys by their names with the rule Velloran's window
-// uses ("C.wav", "Pad F#.flac", "Warm Pad - Eb.ogg"), in every format Velloran plays.
-// Audio files whose names give no key are skipped (and listed); two files for one key, or
-// a name with two keys, leave the user's meaning open: an error naming the files.
+// The pad files in a folder, placed on keys with the rule Velloran's window uses: by their
+// names ("C.wav", "Pad F#.flac", "Warm Pad - Eb.ogg") and, where a name gives no key, by
+// listening, in every format Velloran plays. Files placed on no key are skipped (and
+// listed, with why); two files naming one key leave the user's meaning open: an error
+// naming the files.
 void readPadFolder (Options& options, const juce::String& path, juce::String& error)
 {
     const auto folder = cwd().getChildFile (path);
@@ -114,26 +116,39 @@ void readPadFolder (Options& options, const juce::String& path, juce::String& er
         error = "pad folder " + folder.getFullPathName() + " does not exist";
         return;
     }
-    const auto placed = drovane::placeFilesByName (drovane::padFilesIn (folder));
+    juce::AudioFormatManager formats;
+    drovane::registerPadFormats (formats);
+    drovane::KeyDetector detector;
+    const auto placement = *drovane::placeFiles (drovane::padFilesIn (folder), formats, detector, [] (int, int) { return true; });
+    const auto& placed = placement.placed;
     juce::StringArray unclear;
     std::map<int, juce::StringArray> sharing;   // per key, the files that all name it
-    for (const auto& refused : placed.refused)
+    for (size_t i = 0; i < placed.refused.size(); ++i)
     {
+        const auto& refused = placed.refused[i];
         const auto name = "\"" + refused.file.getFileName() + "\"";
-        if (refused.reason == drovane::NotPlaced::noKey)
-            options.skippedPadFiles.add (refused.file.getFileName());
-        else if (refused.reason == drovane::NotPlaced::twoKeys)
-            unclear.add (name + " names more than one key");
-        else
+        if (refused.reason == drovane::NotPlaced::sharedKey)
             sharing[refused.key].add (name);
+        else if (refused.reason == drovane::NotPlaced::twoKeys)
+            unclear.add (name + " names more than one key, nor by listening: " + placement.notHeard[i]);
+        else
+        {
+            options.skippedPadFiles.add (refused.file.getFileName());
+            options.padFolderNotes.add ("skipped " + name + " (" + drovane::whyNotPlaced (placement, i) + ")");
+        }
     }
+    for (const auto key : placement.heardKeys)
+        options.padFolderNotes.add ("\"" + placed.byKey[(size_t) key].getFileName() + "\" placed on "
+                                    + drovane::keyNames[(size_t) key] + " by listening");
+    for (const auto& disagreement : placement.disagreements)
+        options.padFolderNotes.add (drovane::describe (disagreement) + " (placed by its name)");
     for (const auto& [key, names] : sharing)
         unclear.add ("two files for " + juce::String (drovane::keyNames[(size_t) key]) + ": " + names.joinIntoString (" and "));
     if (! unclear.isEmpty())
         error = "the pad folder " + folder.getFullPathName() + " is unclear: " + unclear.joinIntoString ("; ")
               + " (one key per name, one file per key)";
     else if (placed.placedKeys.empty())
-        error = "no pad files named by key (C.wav, F#.flac, ...) in " + folder.getFullPathName();
+        error = "no pad files named by key (C.wav, F#.flac, ...) or heard to be in one in " + folder.getFullPathName();
     for (const auto key : placed.placedKeys)
         options.padFiles[(size_t) key] = placed.byKey[(size_t) key];
 }
@@ -345,8 +360,9 @@ Usage:
 
 Pads (Velloran):
   --pads FOLDER        pad files named by key: C.wav, Pad F#.flac, Bb major.aiff, Eb.mp3,
-                       Warm Pad - A.ogg ... (one key in each name, one file per key; files
-                       whose names give no key are skipped and listed)
+                       Warm Pad - A.ogg ... (one file per key); a file whose name gives no
+                       key is placed by listening when the key heard is sure and free, else
+                       skipped; the summary lists both
   --pad KEY=FILE       one key's file (repeatable); WAV, AIFF, FLAC, MP3 or Ogg Vorbis
   --keys "C@0 E@8"     key sequence: KEY@SECONDS, rising times (default "C@0"); every key
                        in it needs a pad file

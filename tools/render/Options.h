@@ -37,7 +37,8 @@ struct Options
 
     // Pads
     PadFiles padFiles;
-    juce::StringArray skippedPadFiles;   // audio files in a pad folder whose names give no key
+    juce::StringArray skippedPadFiles;   // audio files in a pad folder placed on no key
+    juce::StringArray padFolderNotes;    // for the summary: files skipped and why, placed by listening, unlike their names
     KeySequence keys { { 0, 0.0 } };
     double crossfade = asWritten (padparameters::crossfade.defaultValue);
     double fade = asWritten (padparameters::fade.defaultValue);

@@ -55,8 +55,8 @@ bool renderFiles (const Options& options, juce::String& error)
 {
     if (! checkOutputs (options, error))
         return false;
-    for (const auto& name : options.skippedPadFiles)
-        std::cout << "pad folder: skipped \"" << name << "\" (no key in its name)\n";
+    for (const auto& note : options.padFolderNotes)
+        std::cout << "pad folder: " << note << "\n";
 
     juce::MidiMessageSequence notes;
     if (options.makesNotes())
