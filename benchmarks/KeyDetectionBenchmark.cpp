@@ -1,10 +1,12 @@
 // Hears the key of every pad in the synthetic corpus, each written to a WAV file first,
 // and prints how often it was right, unsure, or wrong and sure, per chord family, tuning
-// and noise, with the time per file as a share of the file's length (reading included).
+// and noise, with the time per file as a share of the file's length (reading included),
+// and the time a ten-minute file takes.
 //
 //   key_detection_benchmark [every]   listens to every n-th pad only (default 1: all)
 #include "pads/engine/KeyDetector.h"
 #include "pads/engine/PadFormats.h"
+#include "shared/KeyNames.h"
 #include "tests/support/PadCorpus.h"
 
 #include <cstdio>
@@ -84,5 +86,13 @@ int main (int argc, char* argv[])
     for (const auto& [family, tally] : families)
         tally.print (family);
     all.print ("all");
+
+    // Only the start of a file is heard: a ten-minute pad takes as long as a twenty-second one.
+    const auto longFile = folder.write ("long.wav", testsupport::asTestAudio (testsupport::renderPad ({ 0, 4, 0.0f, true, 600.0 }, sampleRate), sampleRate));
+    juce::String error;
+    const auto start = juce::Time::getHighResolutionTicks();
+    const auto heard = drovane::listenToFile (longFile, formats, detector, error);
+    std::printf ("\na 10-minute file: %s in %.1f ms\n", heard && heard->key ? drovane::keyNames[(size_t) *heard->key] : "no key",
+                 1000.0 * juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start));
     return 0;
 }
