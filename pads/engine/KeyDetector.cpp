@@ -24,6 +24,7 @@ constexpr float leastPartialShare = 0.02f;    // of the power in range, for stea
 constexpr float soundingShare = 0.1f;         // of the strongest note, for the lowest note that counts
 constexpr double bassHalving = 6.0;           // semitones above the lowest note over which a note counts half
 constexpr float leastConfidence = 0.3f;
+constexpr float widestTuning = 48.0f;         // cents: further off, a pad is as near the next key
 
 struct Partial
 {
@@ -91,6 +92,7 @@ juce::String describe (Unsure reason)
         case Unsure::silent:        return "it is silent";
         case Unsure::tooShort:      return "too short to hear a key in";
         case Unsure::noSteadyPitch: return "no steady notes to hear a key in";
+        case Unsure::betweenKeys:   return "tuned halfway between two keys";
         case Unsure::keysClose:     return "two keys fit nearly as well";
     }
 
@@ -276,7 +278,9 @@ HeardKey KeyDetector::listen (const float* samples, int numSamples, double sampl
 
     heard.confidence = 1.0f - scores[(size_t) order[1]] / scores[(size_t) order[0]];
 
-    if (heard.confidence < leastConfidence)
+    if (std::abs (heard.tuningCents) > widestTuning)
+        heard.unsure = Unsure::betweenKeys;
+    else if (heard.confidence < leastConfidence)
         heard.unsure = Unsure::keysClose;
     else
         heard.key = order[0];

@@ -21,6 +21,7 @@ enum class Unsure
     silent,         // nothing above the noise of an empty recording
     tooShort,       // less than half a second of sound
     noSteadyPitch,  // noise, drums: no sustained notes to hear a key in
+    betweenKeys,    // tuned about halfway between two keys: either could be meant
     keysClose       // two keys fit nearly as well
 };
 

@@ -94,6 +94,7 @@ TEST (KeyDetector, IsUnsureWhereThereIsNoKeyToHear)
         { "white noise", mono (8.0, [&] (double) { return random.nextFloat() - 0.5f; }), std::nullopt },
         { "a drum loop", mono (8.0, drumLoop), std::nullopt },
         { "two drones a semitone apart", mono (8.0, [] (double t) { return sawtooth (110.0, t) + sawtooth (116.54, t); }), Unsure::keysClose },
+        { "a drone between A and Bb", mono (8.0, [] (double t) { return sawtooth (110.0 * std::exp2 (50.0 / 1200.0), t); }), Unsure::betweenKeys },
     };
 
     for (const auto& c : cases)
