@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace drovane
 {
@@ -81,6 +82,101 @@ float tuningOf (const std::vector<Partial>& partials)
     }
 
     return wrapCents (peak + (weights > 0.0f ? sum / weights : 0.0f));
+}
+
+struct Partials
+{
+    std::vector<Partial> found;
+    double shareOfPower = 0.0;   // of all the power in the range searched
+};
+
+// Partials: narrow peaks well above the spectrum's floor (the median of the bins around
+// each), placed between bins by a parabola through the logarithms of the three at the top.
+Partials partialsIn (const std::vector<float>& power, double binHz, double highestUsable)
+{
+    const auto bins = (int) power.size();
+    const auto firstBin = juce::jmax (2, (int) (lowestHz / binHz));
+    const auto lastBin = juce::jmin (bins - 3, (int) (juce::jmin (highestHz, highestUsable) / binHz));
+    std::vector<float> floor ((size_t) bins, 0.0f), around;
+
+    for (int bin = firstBin; bin <= lastBin; ++bin)
+    {
+        const auto from = juce::jmax (0, bin - floorHalfWidth), to = juce::jmin (bins - 1, bin + floorHalfWidth);
+        around.assign (power.begin() + from, power.begin() + to + 1);
+        std::nth_element (around.begin(), around.begin() + (long) around.size() / 2, around.end());
+        floor[(size_t) bin] = around[around.size() / 2];
+    }
+
+    Partials partials;
+    auto inRange = 0.0, inPartials = 0.0;
+
+    for (int bin = firstBin; bin <= lastBin; ++bin)
+    {
+        const auto here = power[(size_t) bin], before = power[(size_t) bin - 1], after = power[(size_t) bin + 1];
+        inRange += here;
+
+        if (here <= before || here < after || here < peakOverFloor * floor[(size_t) bin])
+            continue;
+
+        const auto a = std::log (before + 1.0e-20f), b = std::log (here), c = std::log (after + 1.0e-20f);
+        const auto bend = a - 2.0f * b + c;
+        const auto shift = bend < 0.0f ? juce::jlimit (-0.5f, 0.5f, 0.5f * (a - c) / bend) : 0.0f;
+        partials.found.push_back ({ (bin + shift) * binHz, std::sqrt (here - floor[(size_t) bin]) });
+        inPartials += before + here + after - 3.0f * floor[(size_t) bin];
+    }
+
+    partials.shareOfPower = inRange > 0.0 ? inPartials / inRange : 0.0;
+    return partials;
+}
+
+// Each partial strengthens the note it sits on once the tuning is taken off.
+std::array<float, 128> notesOf (const std::vector<Partial>& partials, float tuningCents)
+{
+    std::array<float, 128> notes {};
+
+    for (const auto& partial : partials)
+    {
+        const auto note = (int) std::lround (69.0 + (centsFromA440 (partial.hz) - tuningCents) / 100.0);
+        if (note >= 0 && note < (int) notes.size())
+            notes[(size_t) note] += partial.amplitude;
+    }
+
+    return notes;
+}
+
+// The key is the pitch class of the lowest strong notes, each note above the lowest
+// counting half as much every bassHalving semitones; the runner-up tells how sure it is.
+void judgeKey (const std::array<float, 128>& notes, HeardKey& heard)
+{
+    const auto strongest = *std::max_element (notes.begin(), notes.end());
+    const auto lowest = (int) std::distance (notes.begin(), std::find_if (notes.begin(), notes.end(),
+                                                                          [&] (float note) { return note >= soundingShare * strongest; }));
+    std::array<float, 12> scores {};
+
+    for (int note = 0; note < (int) notes.size(); ++note)
+    {
+        heard.chroma[(size_t) (note % 12)] += notes[(size_t) note];
+        if (note >= lowest)
+            scores[(size_t) (note % 12)] += notes[(size_t) note] * (float) std::exp2 (-(note - lowest) / bassHalving);
+    }
+
+    const auto strongestClass = *std::max_element (heard.chroma.begin(), heard.chroma.end());
+    for (auto& weight : heard.chroma)
+        weight /= strongestClass;
+
+    std::array<int, 12> order {};
+    std::iota (order.begin(), order.end(), 0);
+    std::partial_sort (order.begin(), order.begin() + 2, order.end(),
+                       [&] (int x, int y) { return scores[(size_t) x] > scores[(size_t) y]; });
+
+    heard.confidence = 1.0f - scores[(size_t) order[1]] / scores[(size_t) order[0]];
+
+    if (std::abs (heard.tuningCents) > widestTuning)
+        heard.unsure = Unsure::betweenKeys;
+    else if (heard.confidence < leastConfidence)
+        heard.unsure = Unsure::keysClose;
+    else
+        heard.key = order[0];
 }
 } // namespace
 
@@ -202,89 +298,16 @@ HeardKey KeyDetector::listen (const float* samples, int numSamples, double sampl
         return heard;
     }
 
-    // The floor under each bin: the median of the bins around it.
-    const auto bins = (int) power.size();
-    const auto binHz = lowRate / (2.0 * (bins - 1));
-    const auto firstBin = juce::jmax (2, (int) (lowestHz / binHz));
-    const auto lastBin = juce::jmin (bins - 3, (int) (juce::jmin (highestHz, 0.4 * lowRate) / binHz));
-    std::vector<float> floor ((size_t) bins, 0.0f), around;
+    const auto partials = partialsIn (power, lowRate / (2.0 * ((int) power.size() - 1)), 0.4 * lowRate);
 
-    for (int bin = firstBin - 1; bin <= lastBin + 1; ++bin)
-    {
-        const auto from = juce::jmax (0, bin - floorHalfWidth), to = juce::jmin (bins - 1, bin + floorHalfWidth);
-        around.assign (power.begin() + from, power.begin() + to + 1);
-        std::nth_element (around.begin(), around.begin() + (long) around.size() / 2, around.end());
-        floor[(size_t) bin] = around[around.size() / 2];
-    }
-
-    // Partials: narrow peaks well above that floor, placed between bins by a parabola
-    // through the logarithms of the three bins at the top.
-    std::vector<Partial> partials;
-    auto inRange = 0.0, inPartials = 0.0;
-
-    for (int bin = firstBin; bin <= lastBin; ++bin)
-    {
-        const auto here = power[(size_t) bin], before = power[(size_t) bin - 1], after = power[(size_t) bin + 1];
-        inRange += here;
-
-        if (here <= before || here < after || here < peakOverFloor * floor[(size_t) bin])
-            continue;
-
-        const auto a = std::log (before + 1.0e-20f), b = std::log (here), c = std::log (after + 1.0e-20f);
-        const auto bend = a - 2.0f * b + c;
-        const auto shift = bend < 0.0f ? juce::jlimit (-0.5f, 0.5f, 0.5f * (a - c) / bend) : 0.0f;
-        partials.push_back ({ (bin + shift) * binHz, std::sqrt (here - floor[(size_t) bin]) });
-        inPartials += before + here + after - 3.0f * floor[(size_t) bin];
-    }
-
-    if (partials.empty() || inPartials < leastPartialShare * inRange)
+    if (partials.found.empty() || partials.shareOfPower < leastPartialShare)
     {
         heard.unsure = Unsure::noSteadyPitch;
         return heard;
     }
 
-    heard.tuningCents = tuningOf (partials);
-
-    // Each partial strengthens the note it sits on once the tuning is taken off.
-    std::array<float, 128> notes {};
-
-    for (const auto& partial : partials)
-    {
-        const auto note = (int) std::lround (69.0 + (centsFromA440 (partial.hz) - heard.tuningCents) / 100.0);
-        if (note >= 0 && note < (int) notes.size())
-            notes[(size_t) note] += partial.amplitude;
-    }
-
-    const auto strongest = *std::max_element (notes.begin(), notes.end());
-    const auto lowest = (int) std::distance (notes.begin(), std::find_if (notes.begin(), notes.end(),
-                                                                          [&] (float note) { return note >= soundingShare * strongest; }));
-    std::array<float, 12> scores {};
-
-    for (int note = 0; note < (int) notes.size(); ++note)
-    {
-        heard.chroma[(size_t) (note % 12)] += notes[(size_t) note];
-        if (note >= lowest)
-            scores[(size_t) (note % 12)] += notes[(size_t) note] * (float) std::exp2 (-(note - lowest) / bassHalving);
-    }
-
-    const auto strongestClass = *std::max_element (heard.chroma.begin(), heard.chroma.end());
-    for (auto& weight : heard.chroma)
-        weight /= strongestClass;
-
-    std::array<int, 12> order {};
-    std::iota (order.begin(), order.end(), 0);
-    std::partial_sort (order.begin(), order.begin() + 2, order.end(),
-                       [&] (int x, int y) { return scores[(size_t) x] > scores[(size_t) y]; });
-
-    heard.confidence = 1.0f - scores[(size_t) order[1]] / scores[(size_t) order[0]];
-
-    if (std::abs (heard.tuningCents) > widestTuning)
-        heard.unsure = Unsure::betweenKeys;
-    else if (heard.confidence < leastConfidence)
-        heard.unsure = Unsure::keysClose;
-    else
-        heard.key = order[0];
-
+    heard.tuningCents = tuningOf (partials.found);
+    judgeKey (notesOf (partials.found, heard.tuningCents), heard);
     return heard;
 }
 

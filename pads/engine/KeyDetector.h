@@ -47,8 +47,9 @@ struct HeardKey
     lifts them out of noise. Narrow peaks above the spectrum's floor are its partials;
     their offsets from the equal-tempered grid give the tuning. With the tuning taken off,
     each partial strengthens its note, and the key is the pitch class of the lowest
-    strong notes, the lowest counting most. When the next pitch class comes close, or
-    there are too few steady partials to tell, it says why it is unsure instead.
+    strong notes, the lowest counting most. When the next pitch class comes close, the
+    tuning lies about halfway between two keys, or there are too few steady partials to
+    tell, it says why it is unsure instead.
 
     Not for the audio thread: it allocates as it goes. One detector serves one thread.
 */
