@@ -171,6 +171,19 @@ TEST_F (FileDropTest, PadsWhoseNamesGiveNoKeyArePlacedByListeningWhileTheWindowC
     EXPECT_EQ (fileButtonText(), "Placed Warm C.wav on C; Warm C.wav: named C, sounds like A");
 }
 
+TEST_F (FileDropTest, ADropWhileTheWindowListensReplacesTheOneBefore)
+{
+    const testsupport::TemporaryAudioFolder pack;
+    testsupport::writeUnnamedPads (pack);
+    const auto solo = testsupport::writePad (audioFolder, "Solo.wav", { 2, 2, 0.0f, false, 8.0 });
+
+    editor->filesDropped ({ pack.folder().getFullPathName() }, background.x, background.y);
+    drop ({ solo }, background);
+
+    EXPECT_EQ (keys().joinIntoString ("|"), "||Solo.wav|||||||||");
+    EXPECT_EQ (fileButtonText(), "Placed Solo.wav on D, by listening");
+}
+
 TEST_F (FileDropTest, ClosingTheWindowWhileItListensPlacesNothing)
 {
     const testsupport::TemporaryAudioFolder pack;
