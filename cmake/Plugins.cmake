@@ -5,6 +5,10 @@ set(DROVANE_PLUGIN_TABLE
     "12_Key_Drovane|Velloran|Vlrn|instrument|https://plugins.drovane.invalid/velloran")
 
 set(DROVANE_COMPANY_NAME "Drovane")
+# Hosts show these (LV2 as the maintainer's foaf:homepage and foaf:mbox, which must be
+# whole URIs: empty ones read as the path of the bundle's own dsp.ttl).
+set(DROVANE_COMPANY_WEBSITE "https://plugins.drovane.invalid")
+set(DROVANE_COMPANY_EMAIL "mailto:support@drovane.invalid")
 set(DROVANE_MANUFACTURER_CODE Drvn)
 set(DROVANE_BUNDLE_ID_PREFIX "invalid.drovane")
 
@@ -79,6 +83,8 @@ function(drovane_add_plugin target)
     juce_add_plugin(${target}
         PRODUCT_NAME "${display_name}"
         COMPANY_NAME "${DROVANE_COMPANY_NAME}"
+        COMPANY_WEBSITE "${DROVANE_COMPANY_WEBSITE}"
+        COMPANY_EMAIL "${DROVANE_COMPANY_EMAIL}"
         BUNDLE_ID "${DROVANE_BUNDLE_ID_PREFIX}.${plugin_code}"
         VERSION "${PROJECT_VERSION}"
         PLUGIN_MANUFACTURER_CODE ${DROVANE_MANUFACTURER_CODE}

@@ -17,7 +17,8 @@ echo "Plug-in bundles:"
 find build -path '*_artefacts/Release/*' \( -name '*.vst3' -o -name '*.lv2' -o -name '*.component' \) -prune -print | sort
 find build -path '*_artefacts/Release/Standalone/*' -type f -perm -u+x -print | sort
 
-(cd build && ./tools/drovane-render)
+# The build's own demo, made anew (the demo replaces only files it wrote there itself).
+(cd build && rm -rf drovane-demo && ./tools/drovane-render)
 
 echo "Debian package: $package"
 echo "install it with: apt install $package"

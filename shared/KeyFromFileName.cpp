@@ -183,14 +183,8 @@ void addOnce (std::vector<int>& keys, int key)
 
 std::optional<int> keyFromToken (const juce::String& token)
 {
-    const auto word = plainForm (token).toLowerCase();
-    const auto natural = naturalKeyOf (word[0]);
-
-    if (! natural)
-        return std::nullopt;
-
-    if (const auto shift = shiftOf (word.substring (1)))
-        return wrapped (*natural + *shift);
+    if (const auto reading = readKeyWord (plainForm (token).toLowerCase()); reading && ! reading->withMode)
+        return reading->key;
 
     return std::nullopt;
 }

@@ -1,27 +1,18 @@
 // DrovaneEditor's ways to give it files: the file chooser and files dropped onto the window; message thread.
 #include "pads/editor/DrovaneEditor.h"
 
+#include "pads/editor/PadFilesGiven.h"
 #include "pads/engine/PadFormats.h"
 
 #include <algorithm>
 
 namespace
 {
-// The pad files among dropped paths: files by their extension, folders by what they hold.
-juce::Array<juce::File> padFilesAmong (const juce::StringArray& paths)
+juce::Array<juce::File> filesOf (const juce::StringArray& paths)
 {
     juce::Array<juce::File> files;
-
     for (const auto& path : paths)
-    {
-        const juce::File file (path);
-
-        if (file.isDirectory())
-            files.addArray (drovane::padFilesIn (file));
-        else if (file.hasFileExtension (drovane::padFileExtensions))
-            files.add (file);
-    }
-
+        files.add (juce::File (path));
     return files;
 }
 
@@ -78,7 +69,7 @@ bool DrovaneEditor::isInterestedInFileDrag (const juce::StringArray& files)
 void DrovaneEditor::fileDragEnter (const juce::StringArray& files, int x, int y)
 {
     // Read once per drag: a folder is listed when it arrives, not at every move.
-    keysByName = drovane::placeFilesByName (padFilesAmong (files)).placedKeys;
+    keysByName = placePadFiles (filesOf (files)).placedKeys;
     showDropTargets (files, { x, y });
 }
 
@@ -102,7 +93,7 @@ void DrovaneEditor::filesDropped (const juce::StringArray& files, int x, int y)
     if (key >= 0)
         place (placedOnKey (key, juce::File (files[0])), true);
     else
-        placeByNameAndSound (padFilesAmong (files));
+        placeByNameAndSound (filesOf (files));
 
     timerCallback();
 }

@@ -1,6 +1,7 @@
 // The thread that places dropped or chosen files by their names and their sound.
 #include "pads/editor/PlacementJob.h"
 
+#include "pads/editor/PadFilesGiven.h"
 #include "pads/engine/PadFormats.h"
 
 PlacementJob::PlacementJob() : juce::Thread ("Velloran listening")
@@ -22,7 +23,7 @@ void PlacementJob::start (juce::Array<juce::File> given)
         result.reset();
     }
     listened = 0;
-    toListen = files.size();   // until the names have told how many need listening to
+    toListen = 0;   // not known until the folders are read
     busy = true;
     startThread();
 }
@@ -43,7 +44,7 @@ void PlacementJob::run()
         given = files;
     }
 
-    auto placement = drovane::placeFiles (given, formats, detector, [this] (int done, int all)
+    auto placement = drovane::placeByListening (placePadFiles (given), formats, detector, [this] (int done, int all)
     {
         listened = done;
         toListen = all;

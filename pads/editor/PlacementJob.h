@@ -7,8 +7,9 @@
 #include <atomic>
 #include <optional>
 
-/** Places dropped or chosen files by their names and by listening, on a thread of its
-    own: reading the start of each file takes a moment, and the window must not wait.
+/** Places dropped or chosen files (and folders' files) by their names and by listening, on
+    a thread of its own: reading the start of each file takes a moment, and the window must
+    not wait.
     The window starts it and asks, as it refreshes, how far it got and for the result.
 */
 class PlacementJob : private juce::Thread
@@ -17,7 +18,7 @@ public:
     PlacementJob();
     ~PlacementJob() override;   // abandons a placement under way after the file being read
 
-    /** Starts placing the files; a placement under way is abandoned. */
+    /** Starts placing the files and folders' files; a placement under way is abandoned. */
     void start (juce::Array<juce::File> files);
 
     /** Whether a placement is under way, and how many files it listened to of how many. */

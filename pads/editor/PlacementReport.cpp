@@ -33,7 +33,11 @@ drovane::Placement placedOnKey (int key, const juce::File& file)
 PlacementReport describeListening (int listened, int toListen)
 {
     PlacementReport report;
-    report.text << "Listening to " << files ((size_t) toListen) << ": " << listened << " done";
+    report.text << "Listening to ";
+    if (toListen > 0)
+        report.text << files ((size_t) toListen) << ": " << listened << " done";
+    else
+        report.text << "the files";
     report.details = "Files whose names give no key are placed by their sound";
     return report;
 }
@@ -93,12 +97,12 @@ PlacementReport describePlacement (const drovane::Placement& placement,
 
     const auto& refused = placed.refused;
     if (refused.size() == 1)
-        report.text << "; " << refused.front().file.getFileName() << " not placed: " << drovane::whyNotPlaced (placement, 0);
+        report.text << "; " << refused.front().file.getFileName() << " not placed: " << drovane::whyNotPlaced (refused.front(), placement.notHeard.front());
     else if (! refused.empty())
         report.text << "; " << files (refused.size()) << " not placed";
 
     for (size_t i = 0; i < refused.size(); ++i)
-        details.add ("Not placed: " + refused[i].file.getFileName() + ", " + drovane::whyNotPlaced (placement, i));
+        details.add ("Not placed: " + refused[i].file.getFileName() + ", " + drovane::whyNotPlaced (refused[i], placement.notHeard[i]));
 
     report.details = details.joinIntoString ("\n");
     return report;

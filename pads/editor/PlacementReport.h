@@ -26,5 +26,6 @@ drovane::Placement placedOnKey (int key, const juce::File& file);
 PlacementReport describePlacement (const drovane::Placement& placement,
                                    const std::array<juce::File, drovane::numKeys>& found);
 
-/** What the window says while it listens to files before placing them. */
+/** What the window says while it listens to files before placing them; toListen is 0
+    until it knows how many. */
 PlacementReport describeListening (int listened, int toListen);

@@ -24,10 +24,10 @@ bool fitsTheName (const PlacedFiles::Refused& refused, int key)
 }
 } // namespace
 
-std::optional<Placement> placeFiles (const juce::Array<juce::File>& files, juce::AudioFormatManager& formats,
-                                     KeyDetector& detector, const CarryOn& carryOn)
+std::optional<Placement> placeByListening (PlacedFiles byName, juce::AudioFormatManager& formats,
+                                           KeyDetector& detector, const CarryOn& carryOn)
 {
-    Placement result { placeFilesByName (files), {}, {}, {} };
+    Placement result { std::move (byName), {}, {}, {} };
     auto& placed = result.placed;
 
     const auto toListen = (int) placed.placedKeys.size()
@@ -116,10 +116,8 @@ juce::String describe (const Placement::Disagreement& disagreement)
          + ", sounds like " + keyNames[(size_t) disagreement.heard];
 }
 
-juce::String whyNotPlaced (const Placement& placement, size_t refusedIndex)
+juce::String whyNotPlaced (const PlacedFiles::Refused& refused, const juce::String& notHeard)
 {
-    const auto byName = describe (placement.placed.refused[refusedIndex]);
-    const auto& byEar = placement.notHeard[refusedIndex];
-    return byEar.isEmpty() ? byName : byName + ", nor by listening: " + byEar;
+    return describe (refused) + (notHeard.isEmpty() ? juce::String() : ", nor by listening: " + notHeard);
 }
 } // namespace drovane

@@ -30,19 +30,19 @@ struct Placement
     count to listen to; false abandons the placement. */
 using CarryOn = std::function<bool (int listened, int toListen)>;
 
-/** Places each file on the key its name gives (placeFilesByName). A file whose name gives
-    no key, or several, is listened to and placed on the key heard (for several, only on
-    one of them) when listening is sure and no other file takes that key, by name or by
-    sound. Files placed by name are listened to as well: where the sound is surely in
-    another key, the name still wins and a disagreement is noted. Reads files: never on
-    the message or audio thread. Nothing when carryOn abandons it. */
-std::optional<Placement> placeFiles (const juce::Array<juce::File>& files, juce::AudioFormatManager& formats,
-                                     KeyDetector& detector, const CarryOn& carryOn);
+/** Takes files placed by their names (placeFilesByName) and places those whose name
+    gives no key, or several, by listening: on the key heard (for several, only on one of
+    them) when listening is sure and no other file takes that key, by name or by sound.
+    Files placed by name are listened to as well: where the sound is surely in another
+    key, the name still wins and a disagreement is noted. Reads files: never on the message
+    or audio thread. Nothing when carryOn abandons it. */
+std::optional<Placement> placeByListening (PlacedFiles byName, juce::AudioFormatManager& formats,
+                                           KeyDetector& detector, const CarryOn& carryOn);
 
 /** "Warm C.wav: named C, sounds like A". */
 juce::String describe (const Placement::Disagreement& disagreement);
 
-/** Why a refused file was not placed, by name and by listening: "no key in its name, nor
-    by listening: two keys fit nearly as well". */
-juce::String whyNotPlaced (const Placement& placement, size_t refusedIndex);
+/** Why a refused file was not placed, by name and by listening (what Placement::notHeard
+    holds for it): "no key in its name, nor by listening: two keys fit nearly as well". */
+juce::String whyNotPlaced (const PlacedFiles::Refused& refused, const juce::String& notHeard);
 } // namespace drovane

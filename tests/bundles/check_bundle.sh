@@ -11,7 +11,11 @@ vst3=$1 lv2=$2 uri=$3 expected=$4
 export LV2_PATH
 LV2_PATH=$(dirname "$lv2")
 lv2ls | grep -qxF "$uri" || { echo "lv2ls does not list $uri"; lv2ls; exit 1; }
-lv2info "$uri" > /dev/null
+info=$(lv2info "$uri")
+# A maintainer's e-mail or homepage left empty reads as the bundle's own dsp.ttl.
+if grep -E '^\s*Author (Email|Homepage):\s*(file:|$)' <<< "$info"; then
+    echo "$uri: the author's e-mail or homepage is empty in $lv2/dsp.ttl"; exit 1
+fi
 
 count=$(grep -c 'a lv2:Parameter' "$lv2/dsp.ttl")
 [ "$count" -eq "$expected" ] || { echo "$lv2/dsp.ttl declares $count parameters, expected $expected"; exit 1; }

@@ -22,7 +22,7 @@ protected:
 
     std::optional<drovane::Placement> place (const juce::Array<juce::File>& files, const drovane::CarryOn& carryOn = [] (int, int) { return true; })
     {
-        return drovane::placeFiles (files, formats, detector, carryOn);
+        return drovane::placeByListening (drovane::placeFilesByName (files), formats, detector, carryOn);
     }
 
     testsupport::TemporaryAudioFolder folder;
@@ -67,7 +67,7 @@ TEST_F (KeysByListening, PlacesWhatTheNamesLeaveWhenTheSoundIsSureAndTheKeyFree)
 
     juce::StringArray refused;
     for (size_t i = 0; i < placed.refused.size(); ++i)
-        refused.add (placed.refused[i].file.getFileName() + ": " + drovane::whyNotPlaced (*placement, i));
+        refused.add (placed.refused[i].file.getFileName() + ": " + drovane::whyNotPlaced (placed.refused[i], placement->notHeard[i]));
     EXPECT_EQ (refused.joinIntoString ("\n"), "Shimmer.wav: no key in its name, nor by listening: sounds like C, which another file names\n"
                                               "Air 1.wav: no key in its name, nor by listening: sounds like F, as another file does\n"
                                               "Air 2.wav: no key in its name, nor by listening: sounds like F, as another file does\n"

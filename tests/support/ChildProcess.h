@@ -17,10 +17,10 @@ struct ChildExit
     rusage usage {};     // the child's own, peak memory included
 };
 
-/** Runs command (the program's path, then its arguments) in a child process and waits
-    for it. prepare runs in the child just before the program starts: redirections,
-    limits, another user. */
-inline ChildExit runChild (std::vector<std::string> command, const std::function<void()>& prepare = {})
+/** Starts command (the program's path, then its arguments) in a child process and
+    returns its process id. prepare runs in the child just before the program starts:
+    redirections, limits, another user. */
+inline pid_t startChild (std::vector<std::string> command, const std::function<void()>& prepare = {})
 {
     const auto child = fork();
     if (child == 0)
@@ -34,8 +34,20 @@ inline ChildExit runChild (std::vector<std::string> command, const std::function
         execv (argv[0], argv.data());
         _exit (126);
     }
+    return child;
+}
+
+/** Waits for a child that startChild started to end. */
+inline ChildExit waitForChild (pid_t child)
+{
     ChildExit result;
     wait4 (child, &result.status, 0, &result.usage);
     return result;
+}
+
+/** Runs command in a child process, as startChild does, and waits for it. */
+inline ChildExit runChild (std::vector<std::string> command, const std::function<void()>& prepare = {})
+{
+    return waitForChild (startChild (std::move (command), prepare));
 }
 } // namespace testsupport

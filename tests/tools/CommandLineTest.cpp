@@ -86,6 +86,11 @@ INSTANTIATE_TEST_SUITE_P (BadArguments, OptionsErrorTest, testing::Values (
     OptionsCase { { "--demo", "out", "--length", "5" }, "--demo renders pads and notes of its own: give it alone, or with --seed" },
     OptionsCase { { "--demo", "out", "--seed", "7", "--preset", "Melody" }, "give it alone, or with --seed" },
     OptionsCase { { "--gain", "30" }, "--gain takes a number from -60 to 24 dB" },
+    OptionsCase { { "--gain", "-" }, "--gain takes a number from -60 to 24 dB, not \"-\"" },
+    OptionsCase { { "--gain", "." }, "--gain takes a number from -60 to 24 dB, not \".\"" },
+    OptionsCase { { "-o", "a.wav", "-o", "b.wav" }, "-o/--wav is given twice" },
+    OptionsCase { { "--wav", "a.wav", "-o", "b.wav" }, "-o/--wav is given twice" },
+    OptionsCase { { "--midi", "a.mid", "--midi", "b.mid" }, "--midi is given twice" },
     OptionsCase { { "--detect-keys" }, "--detect-keys needs at least one file" },
     OptionsCase { { "--detect-keys", "--length", "5" }, "--detect-keys needs at least one file" },
     OptionsCase { { "--detect-keys", "a.wav", "--length", "5" }, "--detect-keys listens to files and renders nothing" },
@@ -97,7 +102,7 @@ struct FolderCase
 {
     std::vector<const char*> files;
     std::vector<std::pair<int, const char*>> placed;   // key and file name
-    std::vector<const char*> skipped;                  // audio files whose names give no key
+    std::vector<const char*> skipped;                  // audio files whose names give no key, or unsupported
     const char* errorContains = nullptr;               // set: refused
 };
 
@@ -125,16 +130,25 @@ TEST_P (PadFolderTest, PlacesEachFileOnTheKeyItsNameGives)
         expected[(size_t) key] = folder.getChildFile (name);
     for (size_t key = 0; key < expected.size(); ++key)
         EXPECT_EQ (options->padFiles[key], expected[key]) << "key " << key;
-    EXPECT_EQ (options->skippedPadFiles, juce::StringArray (GetParam().skipped.data(), (int) GetParam().skipped.size()));
+    juce::StringArray skipped;
+    for (const auto& file : options->skippedPadFiles)
+        skipped.add (describeSkippedPadFile (file));
+    EXPECT_EQ (skipped, juce::StringArray (GetParam().skipped.data(), (int) GetParam().skipped.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P (Folders, PadFolderTest, testing::Values (
     FolderCase { { "C.wav", "Pad F#.flac", "Bb major.aiff", "Warm Pad - Eb.ogg", "03 - A.mp3", "G.WAV", "notes.txt", "Warm Pad.wav" },
                  { { 0, "C.wav" }, { 6, "Pad F#.flac" }, { 10, "Bb major.aiff" }, { 3, "Warm Pad - Eb.ogg" }, { 9, "03 - A.mp3" }, { 7, "G.WAV" } },
-                 { "Warm Pad.wav" } },
+                 { "skipped \"Warm Pad.wav\" (no key in its name, nor by listening: not an audio file that can be read)" } },
+    // A pack unzipped from a Mac, with a name or two only a person can read, and formats
+    // Velloran does not play: each said, none a clash.
+    FolderCase { { "ES_Warm Pad C.wav", "._ES_Warm Pad C.wav", "Am Pad.flac", "._Am Pad.flac", "G.m4a", "F.WV", "._B.m4a", ".hidden.wav" },
+                 { { 0, "ES_Warm Pad C.wav" }, { 9, "Am Pad.flac" } },
+                 { "skipped \"F.WV\" (not a format Velloran reads)", "skipped \"G.m4a\" (not a format Velloran reads)" } },
     FolderCase { { "C.wav", "C major.flac", "E.wav" }, {}, {}, "two files for C: \"C major.flac\" and \"C.wav\"" },
-    FolderCase { { "C and G pad.wav", "E.wav" }, {}, {}, "\"C and G pad.wav\" names more than one key" },
-    FolderCase { { "Warm Pad.wav", "readme.txt" }, {}, {}, "no pad files named by key" }));
+    FolderCase { { "Pad A b.wav", "E.wav" }, {}, {}, "\"Pad A b.wav\": more than one key in its name (A, Ab, B)" },
+    FolderCase { { "Warm Pad.wav", "readme.txt" }, {}, {}, "no pad files named by key" },
+    FolderCase { { "G.m4a", "Warm Pad.wav" }, {}, {}, "skipped \"G.m4a\" (not a format Velloran reads)" }));
 
 TEST (OptionsTest, ReadsARenderOfOnesOwn)
 {
@@ -160,6 +174,35 @@ TEST (OptionsTest, ReadsARenderOfOnesOwn)
     EXPECT_DOUBLE_EQ (options->gainDecibels, -6.0);
     EXPECT_TRUE (options->makesAudio());
     EXPECT_FALSE (options->makesNotes());
+}
+
+// A value that starts with a minus sign and a point is a number, not an option.
+TEST (OptionsTest, NegativeFractionsAreNumbers)
+{
+    juce::String error;
+    const auto options = parseOptions ({ "--gain", "-.5", "--notes-gain", "-12.25" }, error);
+    ASSERT_TRUE (options.has_value()) << error;
+    EXPECT_DOUBLE_EQ (options->gainDecibels, -0.5);
+    EXPECT_DOUBLE_EQ (options->notesGainDecibels, -12.25);
+}
+
+// A bundle of a plug-in the render does not use would be ignored: refused instead.
+TEST (OptionsTest, ABundleOfAnUnusedPluginIsRefused)
+{
+    const auto built = juce::File::createTempFile ("bundles");
+    const auto ostrevo = built.getChildFile ("Ostrevo.lv2"), velloran = built.getChildFile ("Velloran.vst3");
+    ASSERT_TRUE (ostrevo.createDirectory() && velloran.createDirectory());
+    const std::pair<juce::StringArray, const char*> cases[] {
+        { { "--plugin", ostrevo.getFullPathName(), "-o", "bed.wav" }, "this render makes no notes" },
+        { { "--plugin", velloran.getFullPathName(), "--midi", "notes.mid" }, "this render makes no pad bed" },
+    };
+    for (const auto& [arguments, refusal] : cases)
+    {
+        juce::String error;
+        EXPECT_FALSE (parseOptions (arguments, error).has_value()) << arguments.joinIntoString (" ");
+        EXPECT_TRUE (error.contains (refusal)) << error;
+    }
+    built.deleteRecursively();
 }
 
 TEST (OptionsTest, DemoTakesASeed)

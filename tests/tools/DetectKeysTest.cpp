@@ -81,9 +81,10 @@ TEST (PadFolder, FilesWhoseNamesGiveNoKeyArePlacedByListeningAndTheSummarySaysSo
 
     EXPECT_EQ (options->padFiles[4], unnamed);
     EXPECT_EQ (options->padFiles[0], named);
-    EXPECT_EQ (options->skippedPadFiles, juce::StringArray { "Shimmer.wav" });
-    EXPECT_EQ (options->padFolderNotes.joinIntoString ("\n"),
-               "skipped \"Shimmer.wav\" (no key in its name, nor by listening: sounds like C, which another file names)\n"
+    ASSERT_EQ (options->skippedPadFiles.size(), 1u);
+    EXPECT_EQ (describeSkippedPadFile (options->skippedPadFiles.front()),
+               "skipped \"Shimmer.wav\" (no key in its name, nor by listening: sounds like C, which another file names)");
+    EXPECT_EQ (options->padFilesHeard.joinIntoString ("\n"),
                "\"Pad 1.wav\" placed on E by listening\n"
                "Warm C.wav: named C, sounds like A (placed by its name)");
 }

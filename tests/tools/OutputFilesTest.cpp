@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #if JUCE_LINUX
  #include <sys/inotify.h>
- #include <unistd.h>
 #endif
 
 namespace
@@ -139,6 +144,155 @@ TEST_F (OutputFilesTest, TheTargetIsOnlyEverRenamedIntoPlace)
 }
 #endif
 
+// The calls that put a finished file in place, in order, each with the inode it concerns.
+std::vector<std::pair<std::string, ino_t>> diskLog;
+
+int recordSync (int descriptor)
+{
+    struct stat node {};
+    ::fstat (descriptor, &node);
+    diskLog.push_back ({ "sync", node.st_ino });
+    return ::fsync (descriptor);
+}
+
+int recordRename (const char* from, const char* to)
+{
+    struct stat node {};
+    ::stat (from, &node);
+    diskLog.push_back ({ "rename", node.st_ino });
+    return ::rename (from, to);
+}
+
+// A crash just after the rename must not leave a short file under the target's name: the
+// data reaches the disk before the file takes the name.
+TEST_F (OutputFilesTest, TheFinishedFileIsOnDiskBeforeItTakesTheName)
+{
+    const auto wav = folder.getChildFile ("bed.wav"), midi = folder.getChildFile ("notes.mid");
+    const auto saved = output::diskCalls();
+    output::diskCalls() = { recordSync, recordRename };
+    diskLog.clear();
+    juce::String error;
+    const auto wroteAudio = output::writeAudio (wav, ramp (4800), 48000.0, false, error);
+    const auto wroteMidi = output::writeMidi (midi, {}, 120.0, 48000.0, error);
+    output::diskCalls() = saved;
+    ASSERT_TRUE (wroteAudio && wroteMidi) << error;
+
+    const auto inodeOf = [] (const juce::File& file)
+    {
+        struct stat node {};
+        ::stat (file.getFullPathName().toRawUTF8(), &node);
+        return node.st_ino;
+    };
+    const std::vector<std::pair<std::string, ino_t>> expected {
+        { "sync", inodeOf (wav) }, { "rename", inodeOf (wav) }, { "sync", inodeOf (midi) }, { "rename", inodeOf (midi) }
+    };
+    EXPECT_EQ (diskLog, expected);
+}
+
+// What stands at a path: its kind and, for a regular file, its bytes and mode.
+juce::String describeNode (const juce::File& file)
+{
+    struct stat node {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &node) != 0)
+        return "nothing";
+    if (! S_ISREG (node.st_mode))
+        return "node of type " + juce::String ((int) (node.st_mode & S_IFMT));
+    return "file " + juce::String ((int) (node.st_mode & 07777)) + " " + file.loadFileAsString();
+}
+
+// A render takes a while: what appears at the target meanwhile is looked at again just
+// before the rename, and anything but a writable regular file is left alone.
+TEST_F (OutputFilesTest, WhatAppearsAtTheTargetDuringTheRenderIsLeftAlone)
+{
+    const std::pair<const char*, std::function<void (const juce::File&)>> arrivals[] {
+        { "is a folder", [] (const juce::File& target) { target.createDirectory(); } },
+        { "is a FIFO", [] (const juce::File& target) { ::mkfifo (target.getFullPathName().toRawUTF8(), 0644); } },
+        { "is read-only", [] (const juce::File& target)
+          {
+              target.replaceWithText ("someone's file");
+              ::chmod (target.getFullPathName().toRawUTF8(), 0444);
+          } },
+    };
+    for (const auto& [refusal, arrive] : arrivals)
+    {
+        const auto target = folder.getChildFile ("bed.wav");
+        juce::String error;
+        auto writer = output::AudioFileWriter::create (target, 48000.0, 2, false, error);
+        ASSERT_NE (writer, nullptr) << error;
+        ASSERT_TRUE (writer->write (ramp (4800)));
+        arrive (target);
+        const auto before = describeNode (target);
+
+        EXPECT_FALSE (writer->finish (error)) << refusal;
+        EXPECT_TRUE (error.contains (refusal)) << error;
+        writer.reset();
+        EXPECT_EQ (describeNode (target), before) << refusal;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << refusal << ": temporary file left";
+        ::chmod (target.getFullPathName().toRawUTF8(), 0644);
+        target.isDirectory() ? target.deleteRecursively() : target.deleteFile();
+    }
+}
+
+// A render replacing a file keeps who may read and write it (and, run by root, its owner).
+TEST_F (OutputFilesTest, AReplacedFileKeepsItsPermissionBits)
+{
+    for (const auto mode : { 0640, 0604 })
+    {
+        const auto wav = folder.getChildFile ("bed.wav"), midi = folder.getChildFile ("notes.mid");
+        for (const auto& file : { wav, midi })
+        {
+            ASSERT_TRUE (file.replaceWithText ("an older render"));
+            ::chmod (file.getFullPathName().toRawUTF8(), (mode_t) mode);
+            if (::geteuid() == 0)
+                ::chown (file.getFullPathName().toRawUTF8(), 65534, 65534);
+        }
+        juce::String error;
+        ASSERT_TRUE (output::writeAudio (wav, ramp (100), 48000.0, false, error)) << error;
+        ASSERT_TRUE (output::writeMidi (midi, {}, 120.0, 48000.0, error)) << error;
+        for (const auto& file : { wav, midi })
+        {
+            struct stat node {};
+            ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &node), 0);
+            EXPECT_EQ (node.st_mode & 07777, (mode_t) mode) << file.getFileName();
+            if (::geteuid() == 0)
+            {
+                EXPECT_EQ (node.st_uid, 65534u) << file.getFileName();
+            }
+        }
+    }
+}
+
+// A copy that fails half-way (here: a disk that fills up) leaves the user's plug-in
+// folder as it was: the older bundle in place and no half-copied one beside it.
+TEST_F (OutputFilesTest, AFailedInstallLeavesNoHalfCopiedBundle)
+{
+    const auto built = folder.getChildFile ("built"), home = folder.getChildFile ("home");
+    const auto bundle = built.getChildFile ("Velloran.lv2");
+    const auto older = home.getChildFile (".lv2").getChildFile ("Velloran.lv2");
+    ASSERT_TRUE (bundle.createDirectory() && older.createDirectory());
+    ASSERT_TRUE (bundle.getChildFile ("a-manifest.ttl").replaceWithText ("small"));
+    juce::MemoryBlock large (1 << 20, true);
+    ASSERT_TRUE (bundle.getChildFile ("z-binary.so").replaceWithData (large.getData(), large.getSize()));
+    ASSERT_TRUE (older.getChildFile ("manifest.ttl").replaceWithText ("the older bundle"));
+
+    const auto child = fork();
+    if (child == 0)
+    {
+        const rlimit limit { 1 << 16, 1 << 16 };
+        setrlimit (RLIMIT_FSIZE, &limit);
+        std::signal (SIGXFSZ, SIG_IGN);
+        juce::String error;
+        _exit (installAs (home, { bundle.getFullPathName() }, built.getChildFile ("drovane-render"), error) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 1) << "the install did not fail";
+
+    const auto entries = home.getChildFile (".lv2").findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+    ASSERT_EQ (entries.size(), 1) << entries[entries.size() - 1].getFileName();
+    EXPECT_EQ (older.getChildFile ("manifest.ttl").loadFileAsString(), "the older bundle");
+}
+
 // The bundles land in the folders hosts scan for their format, under the user's home.
 TEST_F (OutputFilesTest, InstallPutsEachBundleInItsFormatsFolder)
 {
@@ -214,6 +368,31 @@ TEST_F (OutputFilesTest, MidiFileKeepsEveryEventAtItsTime)
             EXPECT_NEAR (events[i]->getTimeStamp(), notes.getEventTime ((int) i), 1.0 / 48000.0) << tempo << " " << i;
         EXPECT_TRUE (events[1]->isControllerOfType (11));
     }
+}
+
+// Event times become the nearest tick, not the tick before: at 120 BPM and 48 kHz a tick
+// is one sample.
+TEST_F (OutputFilesTest, MidiEventTimesAreRoundedToTheNearestTick)
+{
+    const std::pair<double, double> cases[] { { 1000.6, 1001.0 }, { 2000.4, 2000.0 }, { 3000.9, 3001.0 } };
+    juce::MidiMessageSequence notes;
+    for (const auto& [ticks, expected] : cases)
+        notes.addEvent (juce::MidiMessage::controllerEvent (1, 11, 64).withTimeStamp (ticks / 48000.0));
+
+    const auto file = folder.getChildFile ("notes.mid");
+    juce::String error;
+    ASSERT_TRUE (output::writeMidi (file, notes, 120.0, 48000.0, error)) << error;
+    juce::MidiFile read;
+    juce::FileInputStream stream (file);
+    ASSERT_TRUE (read.readFrom (stream));
+    ASSERT_EQ (read.getTimeFormat(), 24000);
+    std::vector<double> times;
+    for (const auto* holder : *read.getTrack (0))
+        if (holder->message.isController())
+            times.push_back (holder->message.getTimeStamp());
+    ASSERT_EQ (times.size(), std::size (cases));
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_EQ (times[i], cases[i].second) << cases[i].first;
 }
 
 // Each demo pad is a loop: from its last frame into its first the signal bends no more

@@ -169,6 +169,15 @@ const HostileOutput hostileOutputs[] {
           return juce::StringArray { "-o", existing (scratch.getChildFile ("long.aiff")).getFullPathName(), "--length", "14400" };
       },
       "this format holds at most" },
+    { "a read-only file",
+      [] (const juce::File& scratch, const juce::File&)
+      {
+          // Root may write it all the same: the mode bits, not the system's say-so, refuse it.
+          const auto file = existing (scratch.getChildFile ("kept.wav"));
+          ::chmod (file.getFullPathName().toRawUTF8(), 0444);
+          return juce::StringArray { "-o", file.getFullPathName() };
+      },
+      "is read-only" },
     { "a read-only folder",
       [] (const juce::File& scratch, const juce::File&)
       {
@@ -226,6 +235,37 @@ TEST_F (OutputSafetyTest, AFullDiskKeepsTheOldFile)
     EXPECT_TRUE (run.err.contains ("cannot write " + bed.getFullPathName())) << run.err;
     EXPECT_TRUE (Snapshot::of (bed) == before);
     EXPECT_EQ (hiddenFiles (folder.folder()), 0);
+}
+
+// Ctrl-C, a closed terminal or a stop mid-render: the unfinished temporary file goes, the
+// file it would have replaced stays as it was, and the tool ends as the signal asks.
+TEST_F (OutputSafetyTest, AnInterruptedRenderLeavesNothingBehind)
+{
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    {
+        const auto bed = existing (folder.path ("bed.wav"));
+        const auto before = Snapshot::of (bed);
+        const auto tool = toolrun::startTool (folder.folder(), { "--pad", "C=" + pad.getFullPathName(), "--length", "3600",
+                                                                 "-o", bed.getFullPathName() });
+        // Under way: its temporary file holds a few seconds of audio.
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        const auto rendering = [&]
+        {
+            for (const auto& file : folder.folder().findChildFiles (juce::File::findFiles, false, ".*"))
+                if (file.getSize() > 1000000)
+                    return true;
+            return false;
+        };
+        while (! rendering() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (5);
+        ASSERT_TRUE (rendering()) << "no render under way";
+
+        ::kill (tool, signalNumber);
+        const auto run = toolrun::waitForTool (folder.folder(), tool);
+        EXPECT_TRUE (WIFSIGNALED (run.status) && WTERMSIG (run.status) == signalNumber) << signalNumber << ": " << run.err;
+        EXPECT_EQ (hiddenFiles (folder.folder()), 0) << signalNumber;
+        EXPECT_TRUE (Snapshot::of (bed) == before) << signalNumber;
+    }
 }
 
 // A link to a regular file is followed: the file it names is replaced and the link stays.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 // Both wait () for Velloran to render and to open its pad files from a saved state.
 namespace
 {
@@ -137,21 +139,24 @@ float notesAgainstPads (const juce::File& demo, double sampleRate)
 
 // The README's first command runs the demo: its pad bed sounds in every key section,
 // its MIDI file parses with a plausible number of notes, the notes are heard under the
-// pads, and a seed repeats it exactly.
+// pads, and a seed repeats it exactly, over the files it wrote itself.
 TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
 {
     const auto root = juce::File::createTempFile ("demo");
-    const auto first = root.getChildFile ("first"), second = root.getChildFile ("second");
+    const auto first = root.getChildFile ("first");
+    const auto demoFiles = { "pads.wav", "notes.mid", "mix.wav" };
     juce::String error;
     ASSERT_TRUE (renderDemo (first, 4242, error)) << error;
-    ASSERT_TRUE (renderDemo (second, 4242, error)) << error;
+    std::map<juce::String, juce::MemoryBlock> firstRender;
+    for (const auto* name : demoFiles)
+        ASSERT_TRUE (first.getChildFile (name).loadFileAsData (firstRender[name])) << name;
+    ASSERT_TRUE (renderDemo (first, 4242, error)) << error;
 
-    for (const auto* name : { "pads.wav", "notes.mid", "mix.wav" })
+    for (const auto* name : demoFiles)
     {
-        juce::MemoryBlock a, b;
-        ASSERT_TRUE (first.getChildFile (name).loadFileAsData (a)) << name;
-        ASSERT_TRUE (second.getChildFile (name).loadFileAsData (b)) << name;
-        EXPECT_TRUE (a == b) << name << " differs between two renders with one seed";
+        juce::MemoryBlock again;
+        ASSERT_TRUE (first.getChildFile (name).loadFileAsData (again)) << name;
+        EXPECT_TRUE (again == firstRender[name]) << name << " differs between two renders with one seed";
     }
 
     const auto pads = readWav (first.getChildFile ("pads.wav"));
@@ -208,6 +213,30 @@ TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
         EXPECT_GE (level, -12.0f) << demo.getFileName();
         EXPECT_LE (level, -6.0f) << demo.getFileName();
     }
+
+    // One of its files that a user changed since is no longer the demo's to replace.
+    const auto mix = first.getChildFile ("mix.wav");
+    ASSERT_TRUE (mix.appendText ("edited"));
+    const auto edited = mix.getSize();
+    EXPECT_FALSE (renderDemo (first, 4242, error));
+    EXPECT_TRUE (error.contains ("mix.wav")) << error;
+    EXPECT_EQ (mix.getSize(), edited);
+    root.deleteRecursively();
+}
+
+// The demo replaces only what it wrote itself: a file a user put into its folder, or one
+// of the demo's that a user changed since, is named and left alone, and nothing renders.
+TEST (PadBedRenderTest, TheDemoLeavesFilesItDidNotWriteAlone)
+{
+    const auto root = juce::File::createTempFile ("demo");
+    const auto userPad = root.getChildFile ("pads").getChildFile ("C.wav");
+    ASSERT_TRUE (userPad.getParentDirectory().createDirectory());
+    ASSERT_TRUE (userPad.replaceWithText ("a user's own pad"));
+    juce::String error;
+    EXPECT_FALSE (renderDemo (root, 1, error));
+    EXPECT_TRUE (error.contains ("did not write") && error.contains ("pads/C.wav")) << error;
+    EXPECT_EQ (userPad.loadFileAsString(), "a user's own pad");
+    EXPECT_EQ (root.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
     root.deleteRecursively();
 }
 } // namespace
@@ -280,6 +309,9 @@ TEST_P (WrittenBedTest, HasTheAskedLengthFadeAndCrossfade)
 INSTANTIATE_TEST_SUITE_P (Options, WrittenBedTest, testing::Values (
     BedCase { { "--length", "2.5", "--fade", "1", "--crossfade", "0.5" }, 1.2, 2.5, 1.0, 0.5, 48000.0 },
     BedCase { { "--crossfade", "0.6", "--fade", "1.2", "--length", "3.75", "--rate", "44100" }, 1.5, 3.75, 1.2, 0.6, 44100.0 },
-    BedCase { { "--fade", "8", "--length", "13.5" }, 9.0, 13.5, 8.0, 4.0, 48000.0 }),
+    BedCase { { "--fade", "8", "--length", "13.5" }, 9.0, 13.5, 8.0, 4.0, 48000.0 },
+    // The first key is selected before the start: a crossfade ten times the fade does not
+    // slow the start.
+    BedCase { { "--fade", "0.1", "--crossfade", "1", "--length", "3" }, 1.5, 3.0, 0.1, 1.0, 48000.0 }),
     [] (const testing::TestParamInfo<BedCase>& row) { return "row" + std::to_string (row.index); });
 } // namespace

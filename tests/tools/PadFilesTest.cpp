@@ -74,9 +74,27 @@ TEST_F (PadFilesTest, AllowMissingRendersAndTheSummarySaysWhichKeySounds)
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (sectionLine (run.out, "E", 0.0).contains ("no file: silence")) << run.out;
     EXPECT_FALSE (sectionLine (run.out, "C", 1.0).contains ("no file")) << run.out;
-    EXPECT_TRUE (sectionLine (run.out, "E", 2.0).contains ("no file: C sounds on")) << run.out;
+    EXPECT_TRUE (sectionLine (run.out, "E", 2.0).contains ("no file: C sounds on (C.wav)")) << run.out;
+    EXPECT_FALSE (run.out.contains ("notes")) << "a render of pads alone:\n" << run.out;
     EXPECT_TRUE (output.existsAsFile());
 }
+// What the folder holds beside its pad files: a format Velloran does not read is named in
+// the run's output with the reason; the "._" copies macOS leaves are not pad files at all.
+TEST_F (PadFilesTest, TheRunNamesTheFolderFilesItSkippedAndIgnoresHiddenOnes)
+{
+    const auto pads = folder.folder().getChildFile ("pads");
+    ASSERT_TRUE (pads.createDirectory());
+    pad ("C.wav").moveFileTo (pads.getChildFile ("C.wav"));
+    pads.getChildFile ("._C.wav").replaceWithText ("Mac file attributes");
+    pads.getChildFile ("G.m4a").replaceWithText ("not a format Velloran reads");
+
+    const auto run = render ({ "--pads", pads.getFullPathName(), "--keys", "C@0" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (run.out.contains ("pad folder: skipped \"G.m4a\" (not a format Velloran reads)")) << run.out;
+    EXPECT_FALSE (run.out.contains ("._C.wav")) << run.out;
+    EXPECT_TRUE (output.existsAsFile());
+}
+
 // A file cut short, as a copy that stopped or a disk that failed leaves it: the run ends
 // non-zero, names the file and what Velloran says of it, and writes nothing.
 TEST_F (PadFilesTest, ADamagedFileEndsTheRunWithNothingWritten)
@@ -129,5 +147,27 @@ TEST_F (PadFilesTest, AFileCutDuringTheRenderFailsIt)
     };
     EXPECT_FALSE (renderPadBed (options, cutAfterASecond, error));
     EXPECT_TRUE (error.contains (mp3.getFullPathName()) && error.contains (loadStateText (LoadState::diskFailed))) << error;
+}
+} // namespace
+
+namespace
+{
+// A SoundFont that does not load: the tool's own line, and nothing that the libraries
+// beneath it would print.
+TEST_F (PadFilesTest, ADamagedSoundFontGivesTheToolsLineAlone)
+{
+    const juce::File installed ("/usr/share/sounds/sf2/TimGM6mb.sf2");
+    if (! installed.existsAsFile())
+        GTEST_SKIP() << "no General MIDI SoundFont";
+    const auto damaged = folder.path ("damaged.sf2");
+    ASSERT_TRUE (installed.copyFileTo (damaged));
+    ASSERT_EQ (::truncate (damaged.getFullPathName().toRawUTF8(), installed.getSize() / 2), 0);
+
+    const auto run = render ({ "--pad", "C=" + pad ("C.wav").getFullPathName(), "--soundfont", damaged.getFullPathName() });
+    EXPECT_EQ (run.exitCode, 1);
+    const auto lines = juce::StringArray::fromLines (run.err.trimEnd());
+    EXPECT_EQ (lines.size(), 1) << run.err;
+    EXPECT_TRUE (lines[0].startsWith ("drovane-render: cannot load the SoundFont " + damaged.getFullPathName())) << run.err;
+    EXPECT_FALSE (output.exists());
 }
 } // namespace

@@ -15,7 +15,8 @@ inline constexpr uid_t nobody = 65534;
 
 struct ToolRun
 {
-    int exitCode = -1;
+    int status = -1;     // as waitpid gives it
+    int exitCode = -1;   // -1 unless the tool exited by itself
     juce::String out, err;
 };
 
@@ -25,15 +26,18 @@ struct RunAs
     rlim_t largestFile = RLIM_INFINITY;  // a disk that fills up
 };
 
-// Runs drovane-render with arguments; stdout and stderr go to files beside it.
-inline ToolRun runTool (const juce::File& scratch, const juce::StringArray& arguments, RunAs as = {})
+inline juce::File outFileIn (const juce::File& scratch) { return scratch.getChildFile ("run.out"); }
+inline juce::File errFileIn (const juce::File& scratch) { return scratch.getChildFile ("run.err"); }
+
+// Starts drovane-render with arguments; stdout and stderr go to files beside it.
+inline pid_t startTool (const juce::File& scratch, const juce::StringArray& arguments, RunAs as = {})
 {
-    const auto outFile = scratch.getChildFile ("run.out"), errFile = scratch.getChildFile ("run.err");
+    const auto outFile = outFileIn (scratch), errFile = errFileIn (scratch);
     std::vector<std::string> command { DROVANE_RENDER };
     for (const auto& argument : arguments)
         command.push_back (argument.toStdString());
 
-    const auto exit = testsupport::runChild (command, [&]
+    return testsupport::startChild (command, [&]
     {
         const auto out = ::open (outFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         const auto err = ::open (errFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -49,12 +53,24 @@ inline ToolRun runTool (const juce::File& scratch, const juce::StringArray& argu
         if (as.unprivileged && geteuid() == 0 && (setgid (nobody) != 0 || setuid (nobody) != 0))
             _exit (125);
     });
+}
+
+// Waits for a tool startTool started, and collects what it said.
+inline ToolRun waitForTool (const juce::File& scratch, pid_t tool)
+{
     ToolRun run;
-    run.exitCode = WIFEXITED (exit.status) ? WEXITSTATUS (exit.status) : -1;
-    run.out = outFile.loadFileAsString();
-    run.err = errFile.loadFileAsString();
-    outFile.deleteFile();
-    errFile.deleteFile();
+    run.status = testsupport::waitForChild (tool).status;
+    run.exitCode = WIFEXITED (run.status) ? WEXITSTATUS (run.status) : -1;
+    run.out = outFileIn (scratch).loadFileAsString();
+    run.err = errFileIn (scratch).loadFileAsString();
+    outFileIn (scratch).deleteFile();
+    errFileIn (scratch).deleteFile();
     return run;
+}
+
+// Runs drovane-render with arguments and waits for it.
+inline ToolRun runTool (const juce::File& scratch, const juce::StringArray& arguments, RunAs as = {})
+{
+    return waitForTool (scratch, startTool (scratch, arguments, as));
 }
 } // namespace toolrun

@@ -2,6 +2,7 @@
 // package installed them beside the tool.
 #include "Install.h"
 
+#include <filesystem>
 #include <iostream>
 
 namespace
@@ -15,6 +16,16 @@ juce::File userFolderFor (const juce::File& bundle)
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     return home.getChildFile ("." + formatFolderOf (bundle));
+}
+
+// A copy that tells when a write fails (a full disk): the framework's copy of a file
+// reports success for a short one.
+bool copyBundle (const juce::File& bundle, const juce::File& copy)
+{
+    std::error_code error;
+    std::filesystem::copy (bundle.getFullPathName().toStdString(), copy.getFullPathName().toStdString(),
+                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks, error);
+    return ! error;
 }
 
 juce::File packagedCopyOf (const juce::File& bundle, const juce::File& tool)
@@ -45,7 +56,7 @@ bool installBundles (const juce::StringArray& bundles, const juce::File& tool, j
         // Copy beside the old bundle first, then swap, so a failed copy leaves the old one.
         const auto incoming = folder.getChildFile ("." + bundle.getFileName() + ".incoming");
         incoming.deleteRecursively();
-        if (! folder.createDirectory() || ! bundle.copyDirectoryTo (incoming)
+        if (! folder.createDirectory() || ! copyBundle (bundle, incoming)
             || ! target.deleteRecursively() || ! incoming.moveFileTo (target))
         {
             incoming.deleteRecursively();

@@ -40,7 +40,7 @@ std::optional<KeySequence> parseKeySequence (const juce::String& text, juce::Str
             error = "\"" + token + "\" must come later than the key before it";
             return std::nullopt;
         }
-        sequence.push_back ({ *key, seconds });
+        sequence.push_back ({ *key, seconds, name.trim() });
     }
 
     if (sequence.empty())

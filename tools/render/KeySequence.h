@@ -10,6 +10,7 @@ struct KeyChange
 {
     int key = 0;
     double seconds = 0.0;
+    juce::String name;   // as the user wrote it ("Db", "fs"): the summary says it back
 };
 
 using KeySequence = std::vector<KeyChange>;

@@ -3,6 +3,7 @@
 #include "DetectKeys.h"
 #include "Install.h"
 #include "Options.h"
+#include "OutputFiles.h"
 #include "Render.h"
 
 #include <juce_events/juce_events.h>
@@ -34,6 +35,7 @@ bool run (const Options& options, bool noArguments, juce::String& error)
 int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI framework;   // message manager for the processors' timers
+    output::removeUnfinishedFilesOnInterrupt();
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)

@@ -69,10 +69,7 @@ bool OfflineHost::render (juce::int64 numFrames, const juce::MidiMessageSequence
             midi.addEvent (message, (int) (frame - position));
         }
 
-        {
-            const juce::ScopedLock lock (processor.getCallbackLock());
-            processor.processBlock (block, midi);
-        }
+        processBlock (block, midi);
 
         if (audio)
             completed = audio (block, position);
@@ -95,10 +92,30 @@ bool OfflineHost::render (juce::int64 numFrames, const juce::MidiMessageSequence
     return completed;
 }
 
+void OfflineHost::idle (juce::int64 numFrames)
+{
+    transportPlaying = false;
+    juce::AudioBuffer<float> block (juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels(), 1), blockSize);
+    juce::MidiBuffer midi;
+    for (juce::int64 done = 0; done < numFrames; done += blockSize)
+    {
+        block.clear();
+        midi.clear();
+        processBlock (block, midi);
+    }
+    transportPlaying = true;
+}
+
+void OfflineHost::processBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi)
+{
+    const juce::ScopedLock lock (processor.getCallbackLock());
+    processor.processBlock (block, midi);
+}
+
 juce::Optional<juce::AudioPlayHead::PositionInfo> OfflineHost::getPosition() const
 {
     PositionInfo info;
-    info.setIsPlaying (true);
+    info.setIsPlaying (transportPlaying);
     info.setBpm (tempo);
     info.setTimeInSamples (position);
     info.setTimeInSeconds ((double) position / sampleRate);

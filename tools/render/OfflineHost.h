@@ -37,12 +37,18 @@ public:
     bool render (juce::int64 numFrames, const juce::MidiMessageSequence& input, const AudioSink& audio,
                  juce::MidiMessageSequence* midiOut, Progress& progress);
 
+    /** Runs the processor for numFrames with the transport stopped and the output
+        dropped, leaving the position where it is: the time before a player presses start. */
+    void idle (juce::int64 numFrames);
+
 private:
     juce::Optional<PositionInfo> getPosition() const override;
+    void processBlock (juce::AudioBuffer<float>& block, juce::MidiBuffer& midi);
 
     juce::AudioProcessor& processor;
     double sampleRate;
     int blockSize;
     double tempo;
     juce::int64 position = 0;
+    bool transportPlaying = true;
 };

@@ -3,6 +3,7 @@
 #include "OutputFiles.h"
 #include "Processors.h"
 #include "generative/processor/DrovaneV2Processor.h"
+#include "pads/editor/PadFilesGiven.h"
 #include "pads/engine/KeysByListening.h"
 #include "pads/engine/PadFormats.h"
 #include "shared/KeyFromFileName.h"
@@ -97,17 +98,25 @@ struct ValueOption
 std::optional<double> parseNumber (const juce::String& text)
 {
     const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.-")
+    if (! trimmed.containsAnyOf ("0123456789") || ! trimmed.containsOnly ("0123456789.-")
         || trimmed.lastIndexOfChar ('-') > 0 || trimmed.indexOfChar ('.') != trimmed.lastIndexOfChar ('.'))
         return std::nullopt;
     return trimmed.getDoubleValue();
 }
 
+juce::String skippedPadFilesOf (const Options& options)
+{
+    juce::String text;
+    for (const auto& file : options.skippedPadFiles)
+        text << "; " << describeSkippedPadFile (file);
+    return text;
+}
+
 // The pad files in a folder, placed on keys with the rule Velloran's window uses: by their
 // names ("C.wav", "Pad F#.flac", "Warm Pad - Eb.ogg") and, where a name gives no key, by
-// listening, in every format Velloran plays. Files placed on no key are skipped (and
-// listed, with why); two files naming one key leave the user's meaning open: an error
-// naming the files.
+// listening, in every format Velloran plays. Files placed on neither way, or of formats
+// Velloran does not read, are skipped (and listed, with why); two files naming one key, or
+// a name whose key stays unclear, leave the user's meaning open: an error naming the files.
 void readPadFolder (Options& options, const juce::String& path, juce::String& error)
 {
     const auto folder = cwd().getChildFile (path);
@@ -119,7 +128,7 @@ void readPadFolder (Options& options, const juce::String& path, juce::String& er
     juce::AudioFormatManager formats;
     drovane::registerPadFormats (formats);
     drovane::KeyDetector detector;
-    const auto placement = *drovane::placeFiles (drovane::padFilesIn (folder), formats, detector, [] (int, int) { return true; });
+    const auto placement = *drovane::placeByListening (placePadFiles ({ folder }), formats, detector, [] (int, int) { return true; });
     const auto& placed = placement.placed;
     juce::StringArray unclear;
     std::map<int, juce::StringArray> sharing;   // per key, the files that all name it
@@ -127,28 +136,26 @@ void readPadFolder (Options& options, const juce::String& path, juce::String& er
     {
         const auto& refused = placed.refused[i];
         const auto name = "\"" + refused.file.getFileName() + "\"";
-        if (refused.reason == drovane::NotPlaced::sharedKey)
+        if (refused.reason == drovane::NotPlaced::twoKeys)
+            unclear.add (name + ": " + drovane::whyNotPlaced (refused, placement.notHeard[i]));
+        else if (refused.reason == drovane::NotPlaced::sharedKey)
             sharing[refused.key].add (name);
-        else if (refused.reason == drovane::NotPlaced::twoKeys)
-            unclear.add (name + " names more than one key, nor by listening: " + placement.notHeard[i]);
         else
-        {
-            options.skippedPadFiles.add (refused.file.getFileName());
-            options.padFolderNotes.add ("skipped " + name + " (" + drovane::whyNotPlaced (placement, i) + ")");
-        }
+            options.skippedPadFiles.push_back ({ refused, placement.notHeard[i] });
     }
     for (const auto key : placement.heardKeys)
-        options.padFolderNotes.add ("\"" + placed.byKey[(size_t) key].getFileName() + "\" placed on "
-                                    + drovane::keyNames[(size_t) key] + " by listening");
+        options.padFilesHeard.add ("\"" + placed.byKey[(size_t) key].getFileName() + "\" placed on "
+                                   + drovane::keyNames[(size_t) key] + " by listening");
     for (const auto& disagreement : placement.disagreements)
-        options.padFolderNotes.add (drovane::describe (disagreement) + " (placed by its name)");
+        options.padFilesHeard.add (drovane::describe (disagreement) + " (placed by its name)");
     for (const auto& [key, names] : sharing)
         unclear.add ("two files for " + juce::String (drovane::keyNames[(size_t) key]) + ": " + names.joinIntoString (" and "));
     if (! unclear.isEmpty())
         error = "the pad folder " + folder.getFullPathName() + " is unclear: " + unclear.joinIntoString ("; ")
               + " (one key per name, one file per key)";
     else if (placed.placedKeys.empty())
-        error = "no pad files named by key (C.wav, F#.flac, ...) or heard to be in one in " + folder.getFullPathName();
+        error = "no pad files named by key (C.wav, F#.flac, ...) or heard to be in one in " + folder.getFullPathName()
+              + skippedPadFilesOf (options);
     for (const auto key : placed.placedKeys)
         options.padFiles[(size_t) key] = placed.byKey[(size_t) key];
 }
@@ -236,8 +243,20 @@ void readNumber (const NumberOption& row, const juce::String& text, Options& opt
         row.set (options, *number);
 }
 
-// Step 1: one option and its value, if it takes one, from position i on.
-void readOption (const juce::StringArray& arguments, int& i, Options& options, juce::String& error)
+// Options that name one file or folder: a second would silently drop the first, and with
+// it an output or the pads asked for. (A later number overrides an earlier one, as
+// scripts that append to a default command line expect.)
+constexpr const char* singleFileOptions[] { "--wav", "--midi", "--demo", "--soundfont", "--pads" };
+
+// The options that set one thing, under one name: -o is --wav.
+juce::String settingOf (const juce::String& name)
+{
+    return name == "-o" ? "--wav" : name;
+}
+
+// Step 1: one option and its value, if it takes one, from position i on. given collects
+// the options read so far.
+void readOption (const juce::StringArray& arguments, int& i, Options& options, juce::StringArray& given, juce::String& error)
 {
     const auto& name = arguments[i];
     if (const auto* flag = findRow (flagOptions, name))
@@ -261,6 +280,14 @@ void readOption (const juce::StringArray& arguments, int& i, Options& options, j
         error = "unknown option \"" + name + "\" (see --help)";
         return;
     }
+    const auto setting = settingOf (name);
+    const auto single = std::any_of (std::begin (singleFileOptions), std::end (singleFileOptions), [&] (const char* o) { return setting == o; });
+    if (single && given.contains (setting))
+    {
+        error = (setting == "--wav" ? juce::String ("-o/--wav") : name) + " is given twice: give it once";
+        return;
+    }
+    given.add (setting);
     if (i + 1 == arguments.size() || looksLikeOption (arguments[i + 1]))
     {
         error = name + " needs a value" + (i + 1 < arguments.size() ? ", not the option \"" + arguments[i + 1] + "\"" : juce::String());
@@ -289,6 +316,10 @@ void checkCombination (const Options& options, int numArguments, juce::String& e
         error = "--soundfont mixes the notes into the pad bed: give the audio file with -o";
     else if (options.seed && bundleFor (Plugin::ostrevo, options.plugins).isNotEmpty())
         error = "--seed needs the Ostrevo built into this tool: a loaded bundle draws its own seed, as in a DAW";
+    else if (const auto ostrevo = bundleFor (Plugin::ostrevo, options.plugins); ostrevo.isNotEmpty() && ! options.makesNotes())
+        error = "--plugin " + ostrevo + ": this render makes no notes, so Ostrevo would not play (give --midi FILE or --soundfont FILE)";
+    else if (const auto velloran = bundleFor (Plugin::velloran, options.plugins); velloran.isNotEmpty() && ! options.makesAudio())
+        error = "--plugin " + velloran + ": this render makes no pad bed, so Velloran would not play (give -o FILE)";
     for (const auto& path : options.plugins)
         if (error.isEmpty() && (! juce::File (path).isDirectory() || ! juce::File (path).hasFileExtension ("vst3;lv2")
                                 || (bundleFor (Plugin::velloran, { path }).isEmpty() && bundleFor (Plugin::ostrevo, { path }).isEmpty())))
@@ -317,8 +348,9 @@ void checkInputs (const Options& options, juce::String& error)
 std::optional<Options> parseOptions (const juce::StringArray& arguments, juce::String& error)
 {
     Options options;
+    juce::StringArray given;
     for (int i = 0; i < arguments.size() && error.isEmpty(); ++i)
-        readOption (arguments, i, options, error);
+        readOption (arguments, i, options, given, error);
     if (error.isEmpty())
         checkCombination (options, arguments.size(), error);
     if (error.isEmpty())
@@ -331,6 +363,11 @@ std::optional<Options> parseOptions (const juce::StringArray& arguments, juce::S
 juce::String presetList()
 {
     return juce::StringArray (DrovaneV2Processor::presetNames, DrovaneV2Processor::numPrograms).joinIntoString (", ");
+}
+
+juce::String describeSkippedPadFile (const SkippedPadFile& file)
+{
+    return "skipped \"" + file.refused.file.getFileName() + "\" (" + drovane::whyNotPlaced (file.refused, file.notHeard) + ")";
 }
 
 juce::String versionText()
@@ -347,7 +384,8 @@ Usage:
                                        minute of pads with key changes, the notes as a MIDI
                                        file and (with the General MIDI SoundFont installed)
                                        the two mixed
-  drovane-render --demo FOLDER         the same demo in FOLDER (--seed repeats one exactly)
+  drovane-render --demo FOLDER         the same demo in FOLDER (--seed repeats one exactly);
+                                       a demo replaces only files it wrote there itself
   drovane-render [options]             a render of your own
   drovane-render --install             copies the built VST3 and LV2 bundles to ~/.vst3 and ~/.lv2
   drovane-render --version             prints the version
@@ -360,9 +398,12 @@ Usage:
 
 Pads (Velloran):
   --pads FOLDER        pad files named by key: C.wav, Pad F#.flac, Bb major.aiff, Eb.mp3,
-                       Warm Pad - A.ogg ... (one file per key); a file whose name gives no
-                       key is placed by listening when the key heard is sure and free, else
-                       skipped; the summary lists both
+                       Warm Pad - A.ogg, Am Pad.flac ... (one key in each name, or one key
+                       word alone at its end or before a mode; sharps and flats also as
+                       signs; one file per key); a file whose name gives no key is placed
+                       by listening when the key heard is sure and free; files placed
+                       neither way, or in formats Velloran does not read, are skipped and
+                       listed; hidden files ignored
   --pad KEY=FILE       one key's file (repeatable); WAV, AIFF, FLAC, MP3 or Ogg Vorbis
   --keys "C@0 E@8"     key sequence: KEY@SECONDS, rising times (default "C@0"); every key
                        in it needs a pad file
@@ -398,8 +439,10 @@ Render:
   --plugin BUNDLE      use a built VST3 or LV2 bundle of Velloran or Ostrevo instead of the
                        processor built into this tool (repeatable)
 Outputs are written whole or not at all: a render goes to a hidden file beside the
-output and replaces it only when complete. Only regular files are written, never one
-the render reads, and never one file for two outputs.
+output and replaces it only when complete, with the permission bits it had; an interrupt
+(Ctrl-C) removes the hidden file. Only regular files that are not read-only are written,
+never one the render reads, and never one file for two outputs. -o, --midi, --pads and
+--soundfont are given once each.
 
 Examples:
   drovane-render --pads ~/pads --keys "C@0 E@8 G@20" --length 40 -o bed.wav

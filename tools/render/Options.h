@@ -2,6 +2,7 @@
 
 #include "KeySequence.h"
 #include "pads/processor/PadParameters.h"
+#include "shared/KeyFromFileName.h"
 #include "shared/KeyNames.h"
 
 #include <juce_core/juce_core.h>
@@ -22,6 +23,14 @@ inline double asWritten (float value)
 /** The tool's renders are stereo. */
 constexpr int renderChannels = 2;
 
+/** A file in a pad folder placed on no key, with what listening said of it (empty where
+    it did not listen). */
+struct SkippedPadFile
+{
+    drovane::PlacedFiles::Refused refused;
+    juce::String notHeard;
+};
+
 /** Everything a run of the tool is asked to do, as read from its command line. */
 struct Options
 {
@@ -37,9 +46,11 @@ struct Options
 
     // Pads
     PadFiles padFiles;
-    juce::StringArray skippedPadFiles;   // audio files in a pad folder placed on no key
-    juce::StringArray padFolderNotes;    // for the summary: files skipped and why, placed by listening, unlike their names
-    KeySequence keys { { 0, 0.0 } };
+    std::vector<SkippedPadFile> skippedPadFiles;   // audio files in a pad folder placed on no key, or of
+                                                   // formats Velloran does not read
+    juce::StringArray padFilesHeard;               // for the summary: files placed by listening, and
+                                                   // files whose sound is in another key than their name's
+    KeySequence keys { { 0, 0.0, "C" } };
     double crossfade = asWritten (padparameters::crossfade.defaultValue);
     double fade = asWritten (padparameters::fade.defaultValue);
     double volume = asWritten (padparameters::volume.defaultValue);
@@ -74,6 +85,9 @@ std::optional<Options> parseOptions (const juce::StringArray& arguments, juce::S
 
 /** Ostrevo's presets, as a list for messages: "Drone, Drone Low, ...". */
 juce::String presetList();
+
+/** A pad folder's skipped file for the user: skipped "G.m4a" (not a format Velloran reads). */
+juce::String describeSkippedPadFile (const SkippedPadFile& file);
 
 juce::String helpText();
 juce::String versionText();

@@ -1,8 +1,11 @@
 // The output writers (namespace output) and the members of ReplacingFile and AudioFileWriter.
 #include "OutputFiles.h"
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,11 +108,99 @@ bool syncToDisk (const juce::File& file)
     const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY);
     if (descriptor < 0)
         return false;
-    const auto ok = ::fsync (descriptor) == 0;
+    const auto ok = diskCalls().sync (descriptor) == 0;
     ::close (descriptor);
     return ok;
 }
+
+// Root may write whatever the mode bits say: it is held to the owner's bit, as a user
+// owning the file would be. Anyone else asks the system, which knows groups and ACLs.
+bool isReadOnly (const juce::String& path, const struct stat& node)
+{
+    if (::geteuid() == 0)
+        return (node.st_mode & S_IWUSR) == 0;
+    return ::access (path.toRawUTF8(), W_OK) != 0;
+}
+
+// The replaced file's owner (where the tool may give it) and permission bits.
+void takeOverPermissions (const juce::File& from, const juce::File& to)
+{
+    struct stat node;
+    if (::stat (from.getFullPathName().toRawUTF8(), &node) != 0)
+        return;
+    const auto path = to.getFullPathName().toRawUTF8();
+    if (::geteuid() == 0)
+        (void) ::chown (path, node.st_uid, node.st_gid);
+    (void) ::chmod (path, node.st_mode & 07777);
+}
+
+// The temporary files an interrupt removes. Their paths are laid out before a signal can
+// come for them, so the handler only reads memory and calls unlink.
+enum SlotState : int { slotFree, slotTaken, slotReady };
+
+struct PendingFile
+{
+    std::atomic<int> state { slotFree };
+    char path[PATH_MAX] {};
+};
+
+std::array<PendingFile, 8> pendingFiles;
+static_assert (std::atomic<int>::is_always_lock_free, "read in a signal handler");
+
+int addPending (const juce::File& file)
+{
+    const auto* path = file.getFullPathName().toRawUTF8();
+    if (std::strlen (path) >= PATH_MAX)
+        return -1;
+    for (size_t slot = 0; slot < pendingFiles.size(); ++slot)
+    {
+        auto expected = (int) slotFree;
+        if (pendingFiles[slot].state.compare_exchange_strong (expected, slotTaken))
+        {
+            std::strcpy (pendingFiles[slot].path, path);
+            pendingFiles[slot].state.store (slotReady);
+            return (int) slot;
+        }
+    }
+    return -1;   // more files at once than a render writes: this one stays on an interrupt
+}
+
+void removePending (int slot)
+{
+    if (slot >= 0)
+        pendingFiles[(size_t) slot].state.store (slotFree);
+}
+
+void removePendingAndEnd (int signalNumber)
+{
+    for (auto& file : pendingFiles)
+        if (file.state.load() == slotReady)
+            ::unlink (file.path);
+    // The handler was reset on entry: the signal now ends the process as it would have.
+    ::raise (signalNumber);
+}
 } // namespace
+
+DiskCalls& diskCalls()
+{
+    static DiskCalls calls { ::fsync, ::rename };
+    return calls;
+}
+
+void removeUnfinishedFilesOnInterrupt()
+{
+    struct sigaction action {};
+    action.sa_handler = removePendingAndEnd;
+    sigemptyset (&action.sa_mask);
+    action.sa_flags = static_cast<int> (SA_RESETHAND);
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    {
+        struct sigaction previous {};
+        // A signal the caller ignores (nohup) stays ignored.
+        if (::sigaction (signalNumber, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+            ::sigaction (signalNumber, &action, nullptr);
+    }
+}
 
 juce::String acceptedExtensions (Content content)
 {
@@ -164,7 +255,7 @@ juce::String whyNotReplaceable (const juce::File& target)
         if (! S_ISREG (node.st_mode))
             return juce::String (isLink ? "is a link to " : "is ") + describeNode (node.st_mode)
                  + ", not a regular file: the tool writes regular files only";
-        if (::access (path.toRawUTF8(), W_OK) != 0)
+        if (isReadOnly (path, node))
             return "is read-only";
     }
     else if (errno != ENOENT)
@@ -179,11 +270,17 @@ juce::String whyNotReplaceable (const juce::File& target)
 }
 
 ReplacingFile::ReplacingFile (const juce::File& targetToReplace)
-    : target (resolve (targetToReplace)), temporary (target, juce::TemporaryFile::useHiddenFile)
+    : target (resolve (targetToReplace)), temporary (target, juce::TemporaryFile::useHiddenFile),
+      pendingSlot (addPending (temporary.getFile()))
 {
 }
 
-ReplacingFile::~ReplacingFile() = default;   // the temporary file goes with it
+ReplacingFile::~ReplacingFile()
+{
+    // Gone before an interrupt stops looking for it.
+    temporary.deleteTemporaryFile();
+    removePending (pendingSlot);
+}
 
 std::unique_ptr<juce::OutputStream> ReplacingFile::createStream()
 {
@@ -192,21 +289,25 @@ std::unique_ptr<juce::OutputStream> ReplacingFile::createStream()
 
 bool ReplacingFile::commit (juce::String& error)
 {
+    takeOverPermissions (target, temporary.getFile());
     if (*failed || ! syncToDisk (temporary.getFile()))
     {
         error = "cannot write " + target.getFullPathName() + " (is the disk full?)";
         return false;
     }
+    // Looked at again: the render took a while, and something else may stand there now.
     if (const auto why = whyNotReplaceable (target); why.isNotEmpty())
     {
         error = target.getFullPathName() + " " + why;
         return false;
     }
-    if (std::rename (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    if (diskCalls().rename (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
     {
         error = "cannot move the finished file to " + target.getFullPathName() + ": " + juce::String (std::strerror (errno));
         return false;
     }
+    removePending (pendingSlot);
+    pendingSlot = -1;
     return true;
 }
 

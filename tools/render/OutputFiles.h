@@ -30,8 +30,24 @@ juce::int64 maximumFrames (const juce::File& target, int numChannels);
 juce::File resolve (const juce::File& target);
 
 /** Empty when target can be created or replaced as a regular file; else why not
-    ("is a device", "is a folder", the folder is missing or read-only ...). */
+    ("is a device", "is a folder", "is read-only", the folder is missing or read-only ...).
+    A file is read-only when its mode bits say so for whoever runs the tool (for root,
+    whom the system lets write anyway, its owner's bit). */
 juce::String whyNotReplaceable (const juce::File& target);
+
+/** From now on Ctrl-C, SIGTERM and SIGHUP remove the unfinished temporary files of the
+    ReplacingFiles still open before the process ends as the signal asks. */
+void removeUnfinishedFilesOnInterrupt();
+
+/** The system calls that put a finished file in place, swappable so that a test can
+    see the order in which they come. */
+struct DiskCalls
+{
+    int (*sync) (int descriptor);
+    int (*rename) (const char* from, const char* to);
+};
+
+DiskCalls& diskCalls();
 
 /** A temporary file in the target's folder that becomes the target on commit() and
     disappears otherwise. Write failures anywhere in its stream make commit() fail. */
@@ -44,7 +60,8 @@ public:
     /** The stream to write; it may be handed to (and deleted by) a format writer. */
     std::unique_ptr<juce::OutputStream> createStream();
 
-    /** Renames the finished file over the target. False, with error set, when any write
+    /** Flushes the finished file to disk and renames it over the target, with the
+        permission bits of the file it replaces. False, with error set, when any write
         failed or the target is no longer a regular file; the target is then untouched. */
     bool commit (juce::String& error);
 
@@ -53,6 +70,7 @@ public:
 private:
     juce::File target;
     juce::TemporaryFile temporary;
+    int pendingSlot;   // where an interrupt finds the temporary file, or -1
     std::shared_ptr<bool> failed = std::make_shared<bool> (false);
 };
 

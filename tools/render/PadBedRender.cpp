@@ -114,10 +114,14 @@ bool renderPadBed (const Options& options, const OfflineHost::AudioSink& sink, j
     }
     if (! checkPadFiles (*processor, options, error))
         return false;
+    // The first key is selected (by the state) before playback starts, as a player picks
+    // a key and then presses start: its crossfade runs on through the silence, and only
+    // the master fade opens the render.
+    host.idle (std::llround (options.crossfade * options.sampleRate) + options.blockSize);
     host.setParameter (refTo (padparameters::play), 1.0f);
 
     juce::MidiMessageSequence input;
-    for (const auto& change : options.keys)
+    for (const auto& change : KeySequence (options.keys.begin() + 1, options.keys.end()))
         input.addEvent (juce::MidiMessage::noteOn (1, keyNote + change.key, (juce::uint8) keyVelocity).withTimeStamp (change.seconds));
 
     Progress progress ("pads", options.lengthSeconds);

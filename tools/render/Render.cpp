@@ -2,10 +2,12 @@
 #include "Render.h"
 #include "AudioRender.h"
 #include "DemoPads.h"
+#include "DemoRecord.h"
 #include "OutputChecks.h"
 #include "OutputFiles.h"
 #include "Processors.h"
 #include "Renders.h"
+#include "Summary.h"
 
 #include <iostream>
 
@@ -55,8 +57,10 @@ bool renderFiles (const Options& options, juce::String& error)
 {
     if (! checkOutputs (options, error))
         return false;
-    for (const auto& note : options.padFolderNotes)
-        std::cout << "pad folder: " << note << "\n";
+    for (const auto& file : options.skippedPadFiles)
+        std::cout << "pad folder: " << describeSkippedPadFile (file) << "\n";
+    for (const auto& line : options.padFilesHeard)
+        std::cout << "pad folder: " << line << "\n";
 
     juce::MidiMessageSequence notes;
     if (options.makesNotes())
@@ -85,29 +89,45 @@ bool renderFiles (const Options& options, juce::String& error)
         reportWritten (options.mixFile);
     reportWritten (options.wavFile);
 
-    int noteCount = 0;
-    for (const auto* event : notes)
-        noteCount += event->message.isNoteOn() ? 1 : 0;
-    printSummary (audio->getMeter(), noteCount, ! options.floatSamples);
+    std::optional<int> noteCount;
+    if (options.makesNotes())
+        noteCount = (int) std::count_if (notes.begin(), notes.end(), [] (const auto* event) { return event->message.isNoteOn(); });
+    printSummary (std::cout, audio->getMeter(), options, noteCount);
     return true;
 }
 
 bool renderDemo (const juce::File& folder, std::optional<std::uint32_t> seed, juce::String& error)
 {
     const auto padFolder = folder.getChildFile ("pads");
+    Options options;
+    for (int key = 0; key < drovane::numKeys; ++key)
+        options.padFiles[(size_t) key] = padFolder.getChildFile (juce::String (drovane::keyNames[(size_t) key]) + ".wav");
+    options.wavFile = folder.getChildFile ("pads.wav");
+    options.midiFile = folder.getChildFile ("notes.mid");
+    const auto mixFile = folder.getChildFile ("mix.wav");
+
+    // Only what the demo wrote there itself is replaced.
+    juce::Array<juce::File> demoFiles (options.padFiles.data(), (int) options.padFiles.size());
+    demoFiles.addArray ({ options.wavFile, options.midiFile, mixFile });
+    if (const auto foreign = demo::filesNotWrittenByTheDemo (folder, demoFiles); ! foreign.isEmpty())
+    {
+        error = folder.getFullPathName() + " holds files the demo did not write, or that changed since it did: "
+              + foreign.joinIntoString (", ") + ". Move them away, or give the demo another folder (--demo FOLDER)";
+        return false;
+    }
     if (! padFolder.createDirectory())
     {
         error = "cannot create " + padFolder.getFullPathName();
         return false;
     }
 
-    Options options;
     for (int key = 0; key < drovane::numKeys; ++key)
-    {
-        const auto file = padFolder.getChildFile (juce::String (drovane::keyNames[(size_t) key]) + ".wav");
-        if (! output::writeAudio (file, demo::makePad (key), demo::padSampleRate, false, error))
+        if (! output::writeAudio (options.padFiles[(size_t) key], demo::makePad (key), demo::padSampleRate, false, error))
             return false;
-        options.padFiles[(size_t) key] = file;
+    if (! demo::recordAsWritten (folder, demoFiles))
+    {
+        error = "cannot write into " + folder.getFullPathName();
+        return false;
     }
     std::cout << "demo pad files (" << demo::padSeconds << " s loops): " << padFolder.getFullPathName() << "\n";
 
@@ -115,16 +135,14 @@ bool renderDemo (const juce::File& folder, std::optional<std::uint32_t> seed, ju
     options.lengthSeconds = demoSeconds;
     options.seed = seed;
     options.seed = chooseSeed (options);
-    options.wavFile = folder.getChildFile ("pads.wav");
-    options.midiFile = folder.getChildFile ("notes.mid");
     if (const juce::File soundFont (demoSoundFont); soundFont.existsAsFile())
     {
         options.soundFont = soundFont;
-        options.mixFile = folder.getChildFile ("mix.wav");
+        options.mixFile = mixFile;
         if (! levelDemoNotes (options, error))
             return false;
     }
     else
         std::cout << "no mix: the General MIDI SoundFont " << demoSoundFont << " is not installed\n";
-    return renderFiles (options, error);
+    return renderFiles (options, error) && demo::recordAsWritten (folder, demoFiles);
 }

@@ -1,13 +1,15 @@
-// RenderMeter's members and the summary printed from it.
+// RenderMeter's members: levels per key section and of the notes against the pads.
 #include "RenderMeter.h"
-#include "shared/KeyNames.h"
-
-#include <iostream>
 
 namespace
 {
 constexpr double windowSeconds = 0.5;
 constexpr auto never = std::numeric_limits<juce::int64>::max();
+
+juce::String nameOf (const KeyChange& change)
+{
+    return change.name.isNotEmpty() ? change.name : juce::String (drovane::keyNames[(size_t) change.key]);
+}
 
 double sumOfSquares (const juce::AudioBuffer<float>& block, int start, int count)
 {
@@ -95,15 +97,17 @@ void RenderMeter::closeWindow()
 std::vector<SectionLevel> RenderMeter::getSections() const
 {
     std::vector<SectionLevel> levels;
-    auto sounding = -1;
+    const KeyChange* sounding = nullptr;
     for (size_t i = 0; i < sections.size(); ++i)
     {
         const auto& section = sections[i];
         const auto rms = section.frames > 0 ? (float) std::sqrt (section.squares / (double) section.frames) : 0.0f;
         if (playable[(size_t) keys[i].key])
-            sounding = keys[i].key;
-        levels.push_back ({ keys[i].key, keys[i].seconds, i + 1 < keys.size() ? keys[i + 1].seconds : getSeconds(),
-                            section.peak, rms, sounding });
+            sounding = &keys[i];
+        // The first key is selected before the start: it sounds from there, whatever its time.
+        levels.push_back ({ keys[i].key, nameOf (keys[i]), i == 0 ? 0.0 : keys[i].seconds,
+                            i + 1 < keys.size() ? keys[i + 1].seconds : getSeconds(), section.peak, rms,
+                            sounding != nullptr ? sounding->key : -1, sounding != nullptr ? nameOf (*sounding) : juce::String() });
     }
     return levels;
 }
@@ -116,29 +120,4 @@ std::optional<float> RenderMeter::getNotesAgainstPads() const
     const auto middle = sorted.begin() + (std::ptrdiff_t) sorted.size() / 2;
     std::nth_element (sorted.begin(), middle, sorted.end());
     return *middle;
-}
-
-void printSummary (const RenderMeter& meter, int noteCount, bool clips)
-{
-    const auto decibels = [] (float level) { return juce::String (juce::Decibels::gainToDecibels (level), 1) + " dB"; };
-    std::cout << "length " << juce::String (meter.getSeconds(), 1) << " s, " << noteCount << " notes\n";
-    float peak = 0.0f;
-    for (const auto& section : meter.getSections())
-    {
-        std::cout << "  " << juce::String (drovane::keyNames[(size_t) section.key]).paddedRight (' ', 3)
-                  << juce::String (section.start, 1).paddedLeft (' ', 6) << " - " << juce::String (section.end, 1).paddedLeft (' ', 5)
-                  << " s   peak " << decibels (section.peak).paddedLeft (' ', 9)
-                  << "   RMS " << decibels (section.rms).paddedLeft (' ', 9);
-        if (section.soundingKey != section.key)
-            std::cout << "   no file: " << (section.soundingKey < 0 ? juce::String ("silence")
-                                                                     : drovane::keyNames[(size_t) section.soundingKey] + juce::String (" sounds on"));
-        std::cout << "\n";
-        peak = juce::jmax (peak, section.peak);
-    }
-    if (const auto notes = meter.getNotesAgainstPads())
-        std::cout << "notes " << juce::String (*notes, 1) << " dB against the pads (median of half-second windows "
-                  << "while notes are held)\n";
-    if (clips && peak > 1.0f)
-        std::cout << "warning: the audio peaks at " << decibels (peak) << " and is clipped in the file: "
-                  << "lower --gain or --notes-gain, or write --float\n";
 }

@@ -7,13 +7,16 @@
 
 #include <optional>
 
-/** Level of one key's stretch of a render. */
+/** Level of one key's stretch of a render, from when the key sounds (the first from the
+    start) to the next key change or the end. */
 struct SectionLevel
 {
     int key;
+    juce::String name;     // the key as the sequence wrote it
     double start, end;     // seconds
-    float peak, rms;       // linear, over all channels
+    float peak, rms;       // linear; the RMS is the mean square over all channels' samples
     int soundingKey;       // the key heard: key, an earlier one when key has no file, or -1 for none
+    juce::String soundingName;
 };
 
 /** Measures a render block by block as it is written, so the summary costs no memory
@@ -73,7 +76,3 @@ private:
     Window window;
     std::vector<float> differences;   // dB, one per window that counts
 };
-
-/** Prints length, peak and RMS per key section, the note count and, when measured, the
-    notes' level against the pads. */
-void printSummary (const RenderMeter& meter, int noteCount, bool clips);

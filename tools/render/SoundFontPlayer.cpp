@@ -2,11 +2,38 @@
 #include "SoundFontPlayer.h"
 
 #include <fluidsynth.h>
+#include <glib.h>
 
 namespace
 {
 constexpr int warmPad = 89;   // General MIDI "Pad 2 (warm)", counted from 0
 constexpr int drumChannel = 9;
+
+// The libraries speak through the tool: fluidsynth's first error of a load becomes part of
+// the tool's own message, and nothing else they log reaches the terminal.
+juce::String firstLibraryError;
+
+void keepFirstError (int level, const char* message, void*)
+{
+    if ((level == FLUID_PANIC || level == FLUID_ERR) && firstLibraryError.isEmpty())
+        firstLibraryError = juce::String::fromUTF8 (message);
+}
+
+void dropGlibMessage (const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+// The SoundFont loader of the instrument-patch library, tried after fluidsynth's own
+// fails, reports through GLib: quiet while a SoundFont loads.
+int loadQuietly (fluid_synth_t* synth, const juce::File& soundFont, juce::String& reason)
+{
+    for (const auto level : { FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG })
+        fluid_set_log_function (level, keepFirstError, nullptr);
+    firstLibraryError = {};
+    const auto previous = g_log_set_default_handler (dropGlibMessage, nullptr);
+    const auto id = fluid_synth_sfload (synth, soundFont.getFullPathName().toRawUTF8(), 1);
+    g_log_set_default_handler (previous, nullptr);
+    reason = firstLibraryError;
+    return id;
+}
 
 void send (fluid_synth_t* synth, const juce::MidiMessage& message)
 {
@@ -46,9 +73,10 @@ std::unique_ptr<SoundFontPlayer> SoundFontPlayer::load (const juce::File& soundF
     fluid_settings_setint (synth->settings, "synth.reverb.active", 1);
     fluid_settings_setint (synth->settings, "synth.chorus.active", 0);
     synth->synth = new_fluid_synth (synth->settings);
-    if (synth->synth == nullptr || fluid_synth_sfload (synth->synth, soundFont.getFullPathName().toRawUTF8(), 1) == FLUID_FAILED)
+    juce::String reason;
+    if (synth->synth == nullptr || loadQuietly (synth->synth, soundFont, reason) == FLUID_FAILED)
     {
-        error = "cannot load the SoundFont " + soundFont.getFullPathName();
+        error = "cannot load the SoundFont " + soundFont.getFullPathName() + (reason.isNotEmpty() ? " (" + reason + ")" : juce::String());
         return nullptr;
     }
     for (int channel = 0; channel < 16; ++channel)

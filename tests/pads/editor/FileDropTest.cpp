@@ -130,15 +130,18 @@ TEST_F (FileDropTest, AFolderIsPlacedByTheNamesOfItsPadFiles)
 TEST_F (FileDropTest, FilesWithoutOneKeyOfTheirOwnAreNotPlacedAndTheTooltipSaysWhy)
 {
     // Too short to be heard, so listening places none of them either.
-    drop ({ write ("Pad.wav"), write ("C and G pad.wav"), write ("Dark E.wav"), write ("Bright E.wav"), write ("A.wav") }, background);
+    const auto m4a = audioFolder.path ("G.m4a");
+    m4a.replaceWithText ("not a format Velloran reads");
+    drop ({ write ("Pad.wav"), write ("Pad A b.wav"), m4a, write ("Dark E.wav"), write ("Bright E.wav"), write ("A.wav") }, background);
 
     EXPECT_EQ (keys().joinIntoString ("|"), "|||||||||A.wav||");
-    EXPECT_EQ (fileButtonText(), "Placed A.wav on A; 4 files not placed");
+    EXPECT_EQ (fileButtonText(), "Placed A.wav on A; 5 files not placed");
     EXPECT_EQ (fileButtonTooltip(), "A: A.wav\n"
                                     "Not placed: Pad.wav, no key in its name, nor by listening: too short to hear a key in\n"
-                                    "Not placed: C and G pad.wav, more than one key in its name (C, G), nor by listening: too short to hear a key in\n"
+                                    "Not placed: Pad A b.wav, more than one key in its name (A, Ab, B), nor by listening: too short to hear a key in\n"
                                     "Not placed: Dark E.wav, another file names the same key (E)\n"
-                                    "Not placed: Bright E.wav, another file names the same key (E)");
+                                    "Not placed: Bright E.wav, another file names the same key (E)\n"
+                                    "Not placed: G.m4a, not a format Velloran reads");
 
     const auto notes = audioFolder.path ("Notes");
     notes.createDirectory();
@@ -153,7 +156,7 @@ TEST_F (FileDropTest, PadsWhoseNamesGiveNoKeyArePlacedByListeningWhileTheWindowC
     const auto files = testsupport::writeUnnamedPads (pack);
 
     editor->filesDropped ({ pack.folder().getFullPathName() }, background.x, background.y);
-    EXPECT_TRUE (fileButtonText().startsWith ("Listening to 12 files")) << "the drop returns at once";
+    EXPECT_TRUE (fileButtonText().startsWith ("Listening to ")) << "the drop returns at once";
     waitWhileListening();
 
     juce::StringArray expected;
@@ -194,6 +197,29 @@ TEST_F (FileDropTest, ClosingTheWindowWhileItListensPlacesNothing)
 
     for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
         EXPECT_EQ (processor.getFileName (key), "");
+}
+
+// A pack as it often arrives: sharp and flat signs in the names, the "._" copies macOS
+// leaves beside each file when it is unzipped elsewhere, and a format Velloran cannot read.
+TEST_F (FileDropTest, AFolderFromAMacIsPlacedByItsSignedNamesAndTheReportNamesTheSkippedFormat)
+{
+    const auto pack = audioFolder.path ("Mac pack");
+    ASSERT_TRUE (pack.createDirectory());
+    const juce::String names[] { juce::CharPointer_UTF8 ("C\u266F Pad.wav"), juce::CharPointer_UTF8 ("B\u266D Pad.wav"), "ES_Warm Pad E.wav" };
+    for (const auto& name : names)
+    {
+        write ("Mac pack/" + name);
+        pack.getChildFile ("._" + name).replaceWithText ("Mac file attributes");
+    }
+    pack.getChildFile ("G.m4a").replaceWithText ("not a format Velloran reads");
+
+    drop ({ pack }, background);
+
+    EXPECT_EQ (keys()[1], names[0]);
+    EXPECT_EQ (keys()[10], names[1]);
+    EXPECT_EQ (keys()[4], names[2]);
+    EXPECT_EQ (fileButtonText(), "Placed 3 files on C#, E, Bb; G.m4a not placed: not a format Velloran reads");
+    EXPECT_TRUE (fileButtonTooltip().endsWith ("\nNot placed: G.m4a, not a format Velloran reads")) << fileButtonTooltip();
 }
 
 // A project whose pad folder was renamed: one file given again brings back the others.
