@@ -27,7 +27,7 @@ set(DROVANE_JUCE_DEFINITIONS
 # pieces below, so linking a module target no longer compiles the module again.
 set(DROVANE_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
-    juce_audio_basics juce_audio_formats juce_audio_devices juce_audio_processors juce_audio_utils)
+    juce_audio_basics juce_audio_formats juce_audio_devices juce_audio_processors juce_audio_utils juce_dsp)
 foreach(module IN LISTS DROVANE_JUCE_MODULES)
     get_target_property(module_target juce::${module} ALIASED_TARGET)
     get_target_property(DROVANE_JUCE_SOURCES_${module} ${module_target} INTERFACE_SOURCES)
@@ -81,10 +81,13 @@ drovane_add_juce_objects(drovane_juce_hosting MODULES juce_audio_processors DEFI
 # Audio devices name their JACK client after the plug-in, so each plug-in compiles its
 # own (see Plugins.cmake); this one serves the tests and tools.
 drovane_add_juce_objects(drovane_juce_devices MODULES juce_audio_devices)
+# The FFT that Velloran listens to pad files with. Only the units that use it include
+# its header, so the switches every other unit compiles with stay as they are.
+drovane_add_juce_objects(drovane_juce_dsp MODULES juce_dsp)
 
 # JUCE for everything that is not a plug-in: tests, benchmarks, fuzzers and tools link it
 # beside the plug-ins' code libraries.
 add_library(drovane_juce STATIC EXCLUDE_FROM_ALL)
 target_link_libraries(drovane_juce
     PUBLIC drovane_juce_headers
-    PRIVATE drovane_juce_common drovane_juce_hosting drovane_juce_devices)
+    PRIVATE drovane_juce_common drovane_juce_hosting drovane_juce_devices drovane_juce_dsp)

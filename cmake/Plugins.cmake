@@ -117,7 +117,7 @@ function(drovane_add_plugin target)
     # JUCE's shared objects, and the audio devices of its own: they name the JACK client
     # after the plug-in.
     target_link_libraries(${target}
-        PRIVATE drovane_juce_headers drovane_juce_common drovane_juce_processors
+        PRIVATE drovane_juce_headers drovane_juce_common drovane_juce_processors drovane_juce_dsp
         PUBLIC ${DROVANE_JUCE_FLAGS})
     target_sources(${target} PRIVATE ${DROVANE_JUCE_SOURCES_juce_audio_devices})
 endfunction()

@@ -12,7 +12,8 @@ drovane_add_code_library(drovane_test_main SOURCES tests/support/TestMain.cpp)
 target_link_libraries(drovane_test_main PUBLIC GTest::gtest)
 drovane_add_code_library(drovane_allocation_counter
     SOURCES tests/support/AllocationCounter.cpp tests/support/AllocationCounter.h)
-drovane_add_code_library(drovane_test_audio SOURCES tests/support/TestAudioFiles.cpp tests/support/TestAudioFiles.h)
+drovane_add_code_library(drovane_test_audio
+    SOURCES tests/support/PadCorpus.cpp tests/support/PadCorpus.h tests/support/TestAudioFiles.cpp tests/support/TestAudioFiles.h)
 target_compile_definitions(drovane_test_audio PUBLIC DROVANE_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
 
 # Editor tests: windows under Xvfb, snapshots of components, pixel checks. Pictures

@@ -195,6 +195,9 @@ void DrovaneEditor::timerCallback()
         shownKey = key;
     }
 
+    if (auto placement = placementJob.takeResult())
+        place (*placement, true);
+
     refreshFileButton();
 
     const auto transport = playbackMode.load() >= 0.5f;
@@ -217,10 +220,12 @@ void DrovaneEditor::timerCallback()
 // The selected key's file and state, or the report of the files just placed.
 void DrovaneEditor::refreshFileButton()
 {
-    if (! report.isEmpty())
+    const auto shown = placementJob.isBusy() ? describeListening (placementJob.filesListened(), placementJob.filesToListen()) : report;
+
+    if (! shown.isEmpty())
     {
-        fileButton.setButtonText (report.text);
-        fileButton.setTooltip (report.details);
+        fileButton.setButtonText (shown.text);
+        fileButton.setTooltip (shown.details);
         return;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pads/editor/EditorButtons.h"
+#include "pads/editor/PlacementJob.h"
 #include "pads/editor/PlacementReport.h"
 #include "pads/processor/DrovaneProcessor.h"
 #include "shared/PlaybackButton.h"
@@ -14,7 +15,8 @@
 
 /** Velloran's window: twelve key buttons showing each key's level, the button that
     assigns a file to the selected key, playback controls and three sliders. Files
-    dropped onto it go to the key under the pointer (one file) or by their names.
+    dropped onto it go to the key under the pointer (one file) or by their names, and
+    where a name gives no key, by their sound.
 
     Reads the processor 30 times a second through its atomics and getters; changes it
     only through parameter attachments, requestKey, setPlaying and assignFiles.
@@ -40,7 +42,8 @@ public:
     FileDialog showFileDialog;
 
     // Files dragged over the window: one file on a key button goes to that key (on the
-    // file button, to the selected key); anything else goes by the files' names.
+    // file button, to the selected key); anything else goes by the files' names, or by
+    // listening to them.
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
     void fileDragMove (const juce::StringArray& files, int x, int y) override;
@@ -70,7 +73,8 @@ private:
 
     int keyTakingDrop (const juce::StringArray& files, juce::Point<int> position) const;
     void showDropTargets (const juce::StringArray& files, juce::Point<int> position);
-    void place (const drovane::PlacedFiles& placed, bool reportPlainAssignment);
+    void place (const drovane::Placement& placement, bool reportPlainAssignment);
+    void placeByNameAndSound (const juce::Array<juce::File>& files);
 
     DrovaneProcessor& processor;
     std::atomic<float>& playbackMode;
@@ -93,6 +97,7 @@ private:
 
     std::vector<int> keysByName;   // the keys the files being dragged would take by name
     PlacementReport report;        // shown on the file button until the next action
+    PlacementJob placementJob;     // files being listened to before they are placed
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaneEditor)
 };

@@ -50,7 +50,7 @@ void DrovaneEditor::filesChosen (int key, juce::Array<juce::File> results)
     if (results.size() == 1)
         place (placedOnKey (key, results.getFirst()), false);
     else if (results.size() > 1)
-        place (placePadFiles (results), true);
+        placeByNameAndSound (results);
 
     fileButton.setEnabled (true);
     timerCallback();
@@ -93,7 +93,7 @@ void DrovaneEditor::filesDropped (const juce::StringArray& files, int x, int y)
     if (key >= 0)
         place (placedOnKey (key, juce::File (files[0])), true);
     else
-        place (placePadFiles (filesOf (files)), true);
+        placeByNameAndSound (filesOf (files));
 
     timerCallback();
 }
@@ -128,10 +128,18 @@ void DrovaneEditor::showDropTargets (const juce::StringArray& files, juce::Point
     }
 }
 
-void DrovaneEditor::place (const drovane::PlacedFiles& placed, bool reportPlainAssignment)
+void DrovaneEditor::place (const drovane::Placement& placement, bool reportPlainAssignment)
 {
-    const auto found = processor.assignFiles (placed.byKey);
+    const auto found = processor.assignFiles (placement.placed.byKey);
     const auto foundAny = std::any_of (found.begin(), found.end(), [] (const juce::File& file) { return file != juce::File(); });
 
-    report = reportPlainAssignment || foundAny ? describePlacement (placed, found) : PlacementReport {};
+    report = reportPlainAssignment || foundAny ? describePlacement (placement, found) : PlacementReport {};
+}
+
+// Files placed by their names and their sound are placed once the job has listened to
+// them all; timerCallback takes the result.
+void DrovaneEditor::placeByNameAndSound (const juce::Array<juce::File>& files)
+{
+    report = {};
+    placementJob.start (files);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/KeyFromFileName.h"
+#include "pads/engine/KeysByListening.h"
 #include "shared/KeyNames.h"
 
 #include <juce_core/juce_core.h>
@@ -19,8 +19,13 @@ struct PlacementReport
 };
 
 /** One file for one key, as a drop on a key button or a single chosen file gives it. */
-drovane::PlacedFiles placedOnKey (int key, const juce::File& file);
+drovane::Placement placedOnKey (int key, const juce::File& file);
 
-/** The report of files placed on keys, and of missing files found beside them. */
-PlacementReport describePlacement (const drovane::PlacedFiles& placed,
+/** The report of files placed on keys, by name or by listening, of names the sound
+    disagrees with, and of missing files found beside them. */
+PlacementReport describePlacement (const drovane::Placement& placement,
                                    const std::array<juce::File, drovane::numKeys>& found);
+
+/** What the window says while it listens to files before placing them; toListen is 0
+    until it knows how many. */
+PlacementReport describeListening (int listened, int toListen);

@@ -91,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P (BadArguments, OptionsErrorTest, testing::Values (
     OptionsCase { { "-o", "a.wav", "-o", "b.wav" }, "-o/--wav is given twice" },
     OptionsCase { { "--wav", "a.wav", "-o", "b.wav" }, "-o/--wav is given twice" },
     OptionsCase { { "--midi", "a.mid", "--midi", "b.mid" }, "--midi is given twice" },
+    OptionsCase { { "--detect-keys" }, "--detect-keys needs at least one file" },
+    OptionsCase { { "--detect-keys", "--length", "5" }, "--detect-keys needs at least one file" },
+    OptionsCase { { "--detect-keys", "a.wav", "--length", "5" }, "--detect-keys listens to files and renders nothing" },
     OptionsCase { { "--frobnicate" }, "unknown option" }));
 
 // A pad folder read as Velloran's window reads a drop of files: each file on the one key
@@ -136,7 +139,7 @@ TEST_P (PadFolderTest, PlacesEachFileOnTheKeyItsNameGives)
 INSTANTIATE_TEST_SUITE_P (Folders, PadFolderTest, testing::Values (
     FolderCase { { "C.wav", "Pad F#.flac", "Bb major.aiff", "Warm Pad - Eb.ogg", "03 - A.mp3", "G.WAV", "notes.txt", "Warm Pad.wav" },
                  { { 0, "C.wav" }, { 6, "Pad F#.flac" }, { 10, "Bb major.aiff" }, { 3, "Warm Pad - Eb.ogg" }, { 9, "03 - A.mp3" }, { 7, "G.WAV" } },
-                 { "skipped \"Warm Pad.wav\" (no key in its name)" } },
+                 { "skipped \"Warm Pad.wav\" (no key in its name, nor by listening: not an audio file that can be read)" } },
     // A pack unzipped from a Mac, with a name or two only a person can read, and formats
     // Velloran does not play: each said, none a clash.
     FolderCase { { "ES_Warm Pad C.wav", "._ES_Warm Pad C.wav", "Am Pad.flac", "._Am Pad.flac", "G.m4a", "F.WV", "._B.m4a", ".hidden.wav" },

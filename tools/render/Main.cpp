@@ -1,5 +1,6 @@
 // drovane-render: Velloran's pad beds and Ostrevo's notes, rendered offline by driving
 // the processors as a host does. With no arguments it renders a demo of its own.
+#include "DetectKeys.h"
 #include "Install.h"
 #include "Options.h"
 #include "OutputFiles.h"
@@ -13,6 +14,8 @@ namespace
 {
 bool run (const Options& options, bool noArguments, juce::String& error)
 {
+    if (! options.detectKeyFiles.isEmpty())
+        return detectKeys (options.detectKeyFiles, error);
     if (options.install)
         return installBundles (juce::StringArray::fromTokens (DROVANE_BUNDLES, "|", ""),
                                juce::File::getSpecialLocation (juce::File::currentExecutableFile), error);

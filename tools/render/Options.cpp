@@ -4,6 +4,8 @@
 #include "Processors.h"
 #include "generative/processor/DrovaneV2Processor.h"
 #include "pads/editor/PadFilesGiven.h"
+#include "pads/engine/KeysByListening.h"
+#include "pads/engine/PadFormats.h"
 #include "shared/KeyFromFileName.h"
 
 #include <map>
@@ -23,6 +25,17 @@ constexpr FlagOption flagOptions[] {
     { "--help", &Options::help }, { "-h", &Options::help }, { "--version", &Options::version },
     { "--install", &Options::install }, { "--float", &Options::floatSamples }, { "--sync", &Options::sync },
     { "--allow-missing", &Options::allowMissing },
+};
+
+// Options that take every argument up to the next option.
+struct ListOption
+{
+    const char* name;
+    juce::StringArray Options::* field;
+};
+
+constexpr ListOption listOptions[] {
+    { "--detect-keys", &Options::detectKeyFiles },
 };
 
 // Numbers: the range each accepts, whether it must be whole, where it goes and (for the
@@ -99,11 +112,11 @@ juce::String skippedPadFilesOf (const Options& options)
     return text;
 }
 
-// The pad files in a folder, placed on keys by their names with the rule Velloran's window
-// uses ("C.wav", "Pad F#.flac", "Warm Pad - Eb.ogg"), in every format Velloran plays.
-// Audio files whose names give no key, or whose format Velloran does not read, are skipped
-// (and listed); two files for one key, or a name whose key stays unclear, leave the user's
-// meaning open: an error naming the files.
+// The pad files in a folder, placed on keys with the rule Velloran's window uses: by their
+// names ("C.wav", "Pad F#.flac", "Warm Pad - Eb.ogg") and, where a name gives no key, by
+// listening, in every format Velloran plays. Files placed on neither way, or of formats
+// Velloran does not read, are skipped (and listed, with why); two files naming one key, or
+// a name whose key stays unclear, leave the user's meaning open: an error naming the files.
 void readPadFolder (Options& options, const juce::String& path, juce::String& error)
 {
     const auto folder = cwd().getChildFile (path);
@@ -112,26 +125,36 @@ void readPadFolder (Options& options, const juce::String& path, juce::String& er
         error = "pad folder " + folder.getFullPathName() + " does not exist";
         return;
     }
-    const auto placed = placePadFiles ({ folder });
+    juce::AudioFormatManager formats;
+    drovane::registerPadFormats (formats);
+    drovane::KeyDetector detector;
+    const auto placement = *drovane::placeByListening (placePadFiles ({ folder }), formats, detector, [] (int, int) { return true; });
+    const auto& placed = placement.placed;
     juce::StringArray unclear;
     std::map<int, juce::StringArray> sharing;   // per key, the files that all name it
-    for (const auto& refused : placed.refused)
+    for (size_t i = 0; i < placed.refused.size(); ++i)
     {
+        const auto& refused = placed.refused[i];
         const auto name = "\"" + refused.file.getFileName() + "\"";
         if (refused.reason == drovane::NotPlaced::twoKeys)
-            unclear.add (name + ": " + drovane::describe (refused));
+            unclear.add (name + ": " + drovane::whyNotPlaced (refused, placement.notHeard[i]));
         else if (refused.reason == drovane::NotPlaced::sharedKey)
             sharing[refused.key].add (name);
         else
-            options.skippedPadFiles.push_back (refused);
+            options.skippedPadFiles.push_back ({ refused, placement.notHeard[i] });
     }
+    for (const auto key : placement.heardKeys)
+        options.padFilesHeard.add ("\"" + placed.byKey[(size_t) key].getFileName() + "\" placed on "
+                                   + drovane::keyNames[(size_t) key] + " by listening");
+    for (const auto& disagreement : placement.disagreements)
+        options.padFilesHeard.add (drovane::describe (disagreement) + " (placed by its name)");
     for (const auto& [key, names] : sharing)
         unclear.add ("two files for " + juce::String (drovane::keyNames[(size_t) key]) + ": " + names.joinIntoString (" and "));
     if (! unclear.isEmpty())
         error = "the pad folder " + folder.getFullPathName() + " is unclear: " + unclear.joinIntoString ("; ")
               + " (one key per name, one file per key)";
     else if (placed.placedKeys.empty())
-        error = "no pad files named by key (C.wav, F#.flac, ...) in " + folder.getFullPathName()
+        error = "no pad files named by key (C.wav, F#.flac, ...) or heard to be in one in " + folder.getFullPathName()
               + skippedPadFilesOf (options);
     for (const auto key : placed.placedKeys)
         options.padFiles[(size_t) key] = placed.byKey[(size_t) key];
@@ -241,6 +264,15 @@ void readOption (const juce::StringArray& arguments, int& i, Options& options, j
         options.*(flag->field) = true;
         return;
     }
+    if (const auto* list = findRow (listOptions, name))
+    {
+        auto& values = options.*(list->field);
+        while (i + 1 < arguments.size() && ! looksLikeOption (arguments[i + 1]))
+            values.add (arguments[++i]);
+        if (values.isEmpty())
+            error = name + " needs at least one file";
+        return;
+    }
     const auto* number = findRow (numberOptions, name);
     const auto* value = findRow (valueOptions, name);
     if (number == nullptr && value == nullptr)
@@ -273,6 +305,8 @@ void checkCombination (const Options& options, int numArguments, juce::String& e
 {
     if (options.install && numArguments > 1)
         error = "--install copies the built bundles and renders nothing: give it alone";
+    else if (! options.detectKeyFiles.isEmpty() && numArguments != options.detectKeyFiles.size() + 1)
+        error = "--detect-keys listens to files and renders nothing: give it with files only";
     else if (options.demoFolder != juce::File() && numArguments != (options.seed ? 4 : 2))
         error = "--demo renders pads and notes of its own: give it alone, or with --seed";
     else if (options.keys.back().seconds >= options.lengthSeconds)
@@ -331,9 +365,9 @@ juce::String presetList()
     return juce::StringArray (DrovaneV2Processor::presetNames, DrovaneV2Processor::numPrograms).joinIntoString (", ");
 }
 
-juce::String describeSkippedPadFile (const drovane::PlacedFiles::Refused& file)
+juce::String describeSkippedPadFile (const SkippedPadFile& file)
 {
-    return "skipped \"" + file.file.getFileName() + "\" (" + drovane::describe (file) + ")";
+    return "skipped \"" + file.refused.file.getFileName() + "\" (" + drovane::whyNotPlaced (file.refused, file.notHeard) + ")";
 }
 
 juce::String versionText()
@@ -355,13 +389,21 @@ Usage:
   drovane-render [options]             a render of your own
   drovane-render --install             copies the built VST3 and LV2 bundles to ~/.vst3 and ~/.lv2
   drovane-render --version             prints the version
+  drovane-render --detect-keys FILE... the key each file's name gives and the key heard in
+                                       it, a line per file, tab-separated: the file, the
+                                       key by name (or -), the key by listening (or unsure),
+                                       the confidence from 0 to 1 and the tuning offset
+                                       from A440 in cents. Exits with 1 when a file could
+                                       not be read, saying why on stderr
 
 Pads (Velloran):
   --pads FOLDER        pad files named by key: C.wav, Pad F#.flac, Bb major.aiff, Eb.mp3,
                        Warm Pad - A.ogg, Am Pad.flac ... (one key in each name, or one key
                        word alone at its end or before a mode; sharps and flats also as
-                       signs; one file per key; files whose names give no key, or in formats
-                       Velloran does not read, are skipped and listed; hidden files ignored)
+                       signs; one file per key); a file whose name gives no key is placed
+                       by listening when the key heard is sure and free; files placed
+                       neither way, or in formats Velloran does not read, are skipped and
+                       listed; hidden files ignored
   --pad KEY=FILE       one key's file (repeatable); WAV, AIFF, FLAC, MP3 or Ogg Vorbis
   --keys "C@0 E@8"     key sequence: KEY@SECONDS, rising times (default "C@0"); every key
                        in it needs a pad file

@@ -23,6 +23,14 @@ inline double asWritten (float value)
 /** The tool's renders are stereo. */
 constexpr int renderChannels = 2;
 
+/** A file in a pad folder placed on no key, with what listening said of it (empty where
+    it did not listen). */
+struct SkippedPadFile
+{
+    drovane::PlacedFiles::Refused refused;
+    juce::String notHeard;
+};
+
 /** Everything a run of the tool is asked to do, as read from its command line. */
 struct Options
 {
@@ -31,14 +39,17 @@ struct Options
     juce::File midiFile;                 // the generated notes
     juce::File mixFile;                  // the demo only: the mix beside the plain pad bed
     juce::File demoFolder;               // with no arguments: the demo goes here
+    juce::StringArray detectKeyFiles;    // files to listen to, as given: nothing is rendered
     bool install = false;
     bool help = false;
     bool version = false;
 
     // Pads
     PadFiles padFiles;
-    std::vector<drovane::PlacedFiles::Refused> skippedPadFiles;   // audio files in a pad folder whose names give
-                                                                  // no key, or of formats Velloran does not read
+    std::vector<SkippedPadFile> skippedPadFiles;   // audio files in a pad folder placed on no key, or of
+                                                   // formats Velloran does not read
+    juce::StringArray padFilesHeard;               // for the summary: files placed by listening, and
+                                                   // files whose sound is in another key than their name's
     KeySequence keys { { 0, 0.0, "C" } };
     double crossfade = asWritten (padparameters::crossfade.defaultValue);
     double fade = asWritten (padparameters::fade.defaultValue);
@@ -76,7 +87,7 @@ std::optional<Options> parseOptions (const juce::StringArray& arguments, juce::S
 juce::String presetList();
 
 /** A pad folder's skipped file for the user: skipped "G.m4a" (not a format Velloran reads). */
-juce::String describeSkippedPadFile (const drovane::PlacedFiles::Refused& file);
+juce::String describeSkippedPadFile (const SkippedPadFile& file);
 
 juce::String helpText();
 juce::String versionText();

@@ -59,6 +59,8 @@ bool renderFiles (const Options& options, juce::String& error)
         return false;
     for (const auto& file : options.skippedPadFiles)
         std::cout << "pad folder: " << describeSkippedPadFile (file) << "\n";
+    for (const auto& line : options.padFilesHeard)
+        std::cout << "pad folder: " << line << "\n";
 
     juce::MidiMessageSequence notes;
     if (options.makesNotes())

@@ -49,6 +49,14 @@ protected:
     /** A click as the user makes it, through the button and the messages it posts. */
     void click (const juce::String& componentID) const { testsupport::click (child<juce::Button> (componentID)); }
 
+    /** Runs the window's messages until it has listened to the files it was given and
+        placed them, as its timer does. */
+    void waitWhileListening() const
+    {
+        while (child<juce::Button> ("assignAudio").getButtonText().startsWith ("Listening"))
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
     /** Assigns a short WAV to a key and waits for the loader. */
     juce::String assign (int key, const juce::String& fileName)
     {

@@ -49,11 +49,12 @@ TEST_F (FileChooserTest, SeveralFilesArePlacedByTheirNames)
     ASSERT_TRUE (answer != nullptr);
 
     answer ({ audioFolder.write ("Warm C.wav", {}), audioFolder.write ("Warm F#.wav", {}), audioFolder.write ("Warm.wav", {}) });
+    waitWhileListening();
 
     EXPECT_EQ (processor.getFileName (0), "Warm C.wav");
     EXPECT_EQ (processor.getFileName (6), "Warm F#.wav");
     EXPECT_EQ (processor.getFileName (4), "");
-    EXPECT_EQ (child<juce::Button> ("assignAudio").getButtonText(), "Placed 2 files on C, F#; Warm.wav not placed: no key in its name");
+    EXPECT_EQ (child<juce::Button> ("assignAudio").getButtonText(), "Placed 2 files on C, F#; Warm.wav not placed: no key in its name, nor by listening: no steady notes to hear a key in");
 }
 
 TEST_F (FileChooserTest, CancelOrAMissingFileAssignsNothing)

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "tests/pads/StatusTexts.h"
+#include "tests/support/PadCorpus.h"
 #include "tests/support/SavedState.h"
 
 namespace
@@ -24,6 +25,7 @@ protected:
         ASSERT_TRUE (editor->isInterestedInFileDrag (paths));
         editor->fileDragEnter (paths, at.x, at.y);
         editor->filesDropped (paths, at.x, at.y);
+        waitWhileListening();
     }
 
     static juce::StringArray pathsOf (const juce::Array<juce::File>& files)
@@ -127,6 +129,7 @@ TEST_F (FileDropTest, AFolderIsPlacedByTheNamesOfItsPadFiles)
 
 TEST_F (FileDropTest, FilesWithoutOneKeyOfTheirOwnAreNotPlacedAndTheTooltipSaysWhy)
 {
+    // Too short to be heard, so listening places none of them either.
     const auto m4a = audioFolder.path ("G.m4a");
     m4a.replaceWithText ("not a format Velloran reads");
     drop ({ write ("Pad.wav"), write ("Pad A b.wav"), m4a, write ("Dark E.wav"), write ("Bright E.wav"), write ("A.wav") }, background);
@@ -134,8 +137,8 @@ TEST_F (FileDropTest, FilesWithoutOneKeyOfTheirOwnAreNotPlacedAndTheTooltipSaysW
     EXPECT_EQ (keys().joinIntoString ("|"), "|||||||||A.wav||");
     EXPECT_EQ (fileButtonText(), "Placed A.wav on A; 5 files not placed");
     EXPECT_EQ (fileButtonTooltip(), "A: A.wav\n"
-                                    "Not placed: Pad.wav, no key in its name\n"
-                                    "Not placed: Pad A b.wav, more than one key in its name (A, Ab, B)\n"
+                                    "Not placed: Pad.wav, no key in its name, nor by listening: too short to hear a key in\n"
+                                    "Not placed: Pad A b.wav, more than one key in its name (A, Ab, B), nor by listening: too short to hear a key in\n"
                                     "Not placed: Dark E.wav, another file names the same key (E)\n"
                                     "Not placed: Bright E.wav, another file names the same key (E)\n"
                                     "Not placed: G.m4a, not a format Velloran reads");
@@ -145,6 +148,55 @@ TEST_F (FileDropTest, FilesWithoutOneKeyOfTheirOwnAreNotPlacedAndTheTooltipSaysW
     notes.getChildFile ("Read me.txt").replaceWithText ("C major");
     drop ({ notes }, background);
     EXPECT_EQ (fileButtonText(), "Nothing placed: no audio files");
+}
+
+TEST_F (FileDropTest, PadsWhoseNamesGiveNoKeyArePlacedByListeningWhileTheWindowCarriesOn)
+{
+    const testsupport::TemporaryAudioFolder pack;
+    const auto files = testsupport::writeUnnamedPads (pack);
+
+    editor->filesDropped ({ pack.folder().getFullPathName() }, background.x, background.y);
+    EXPECT_TRUE (fileButtonText().startsWith ("Listening to ")) << "the drop returns at once";
+    waitWhileListening();
+
+    juce::StringArray expected;
+    for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
+        expected.add (files[(int) std::distance (testsupport::unnamedPadKeys.begin(),
+                                                 std::find (testsupport::unnamedPadKeys.begin(), testsupport::unnamedPadKeys.end(), key))]
+                          .getFileName());
+    EXPECT_EQ (keys(), expected);
+    EXPECT_EQ (fileButtonText(), "Placed 12 files on C, C#, D, Eb, E, F, F#, G, Ab, A, Bb, B (12 by listening)");
+    EXPECT_TRUE (fileButtonTooltip().startsWith (juce::String::fromUTF8 ("Pad 6.wav \u2192 C, by listening\nPad 11.wav \u2192 C#, by listening"))) << fileButtonTooltip();
+
+    // A name's key wins over the sound, which the report mentions.
+    drop ({ testsupport::writePad (pack, "Warm C.wav", { 1, 9, 10.0f, false, 8.0 }) }, background);
+    EXPECT_EQ (keys()[0], "Warm C.wav");
+    EXPECT_EQ (fileButtonText(), "Placed Warm C.wav on C; Warm C.wav: named C, sounds like A");
+}
+
+TEST_F (FileDropTest, ADropWhileTheWindowListensReplacesTheOneBefore)
+{
+    const testsupport::TemporaryAudioFolder pack;
+    testsupport::writeUnnamedPads (pack);
+    const auto solo = testsupport::writePad (audioFolder, "Solo.wav", { 2, 2, 0.0f, false, 8.0 });
+
+    editor->filesDropped ({ pack.folder().getFullPathName() }, background.x, background.y);
+    drop ({ solo }, background);
+
+    EXPECT_EQ (keys().joinIntoString ("|"), "||Solo.wav|||||||||");
+    EXPECT_EQ (fileButtonText(), "Placed Solo.wav on D, by listening");
+}
+
+TEST_F (FileDropTest, ClosingTheWindowWhileItListensPlacesNothing)
+{
+    const testsupport::TemporaryAudioFolder pack;
+    testsupport::writeUnnamedPads (pack);
+
+    editor->filesDropped ({ pack.folder().getFullPathName() }, background.x, background.y);
+    closeEditor();
+
+    for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
+        EXPECT_EQ (processor.getFileName (key), "");
 }
 
 // A pack as it often arrives: sharp and flat signs in the names, the "._" copies macOS

@@ -1,0 +1,91 @@
+#include "shared/KeyNames.h"
+#include "tests/support/PadCorpus.h"
+#include "tests/tools/ToolRun.h"
+#include "tools/render/Options.h"
+
+#include <gtest/gtest.h>
+
+// The tool listening to pad files: --detect-keys, run as a user runs it on a library (a
+// line per file with the key in its name and the key in its sound, and the reason for each
+// file it could not read), and --pads placing the files whose names give no key.
+namespace
+{
+using testsupport::CorpusPad;
+
+juce::StringArray linesOf (const juce::String& text)
+{
+    return juce::StringArray::fromLines (text.trimEnd());
+}
+
+TEST (DetectKeys, PrintsTheKeyByNameAndByListeningForEachFile)
+{
+    const testsupport::TemporaryAudioFolder folder;
+    auto files = testsupport::writeUnnamedPads (folder);
+    files.add (testsupport::writePad (folder, "Warm C.wav", CorpusPad { 1, 9, 10.0f, false, 8.0 }));
+    const auto silence = folder.write ("Silence.wav", testsupport::TestAudio { testsupport::AudioFileType::wav, 44100.0, 1, 44100 * 4, 16,
+                                                                              [] (int, juce::int64) { return 0.0f; } });
+    files.add (silence);
+
+    juce::StringArray arguments { "--detect-keys" };
+    for (const auto& file : files)
+        arguments.add (file.getFullPathName());
+    const auto run = toolrun::runTool (folder.folder(), arguments);
+
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    const auto lines = linesOf (run.out);
+    ASSERT_EQ (lines.size(), files.size()) << run.out;
+
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto columns = juce::StringArray::fromTokens (lines[i], "\t", "");
+        ASSERT_EQ (columns.size(), 5) << lines[i];
+        EXPECT_EQ (columns[0], files[i].getFullPathName());
+        EXPECT_EQ (columns[1], "-");
+        EXPECT_EQ (columns[2], drovane::keyNames[(size_t) testsupport::unnamedPadKeys[(size_t) i]]) << lines[i];
+        EXPECT_GT (columns[3].getFloatValue(), 0.5f) << lines[i];
+        EXPECT_LE (columns[3].getFloatValue(), 1.0f) << lines[i];
+        EXPECT_NEAR (columns[4].getFloatValue(), testsupport::padTunings[(size_t) i % testsupport::padTunings.size()], 3.0f) << lines[i];
+    }
+
+    EXPECT_TRUE (lines[12].startsWith (files[12].getFullPathName() + "\tC\tA\t")) << lines[12];
+    EXPECT_TRUE (lines[13].startsWith (silence.getFullPathName() + "\t-\tunsure\t0.00\t")) << lines[13];
+}
+
+TEST (DetectKeys, SaysWhyAFileCouldNotBeReadAndExitsWithOne)
+{
+    const testsupport::TemporaryAudioFolder folder;
+    const auto pad = testsupport::writePad (folder, "Pad E.wav", CorpusPad { 0, 4, 0.0f, false, 8.0 });
+    const auto text = folder.path ("readme.wav");
+    text.replaceWithText ("not audio");
+
+    const auto run = toolrun::runTool (folder.folder(), { "--detect-keys", pad.getFullPathName(), text.getFullPathName(),
+                                                          folder.path ("gone.wav").getFullPathName() });
+
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.out.startsWith (pad.getFullPathName() + "\tE\tE\t")) << run.out;
+    EXPECT_EQ (linesOf (run.out).size(), 1);
+    EXPECT_TRUE (run.err.contains ("readme.wav: not an audio file that can be read")) << run.err;
+    EXPECT_TRUE (run.err.contains ("gone.wav: no such file")) << run.err;
+    EXPECT_TRUE (run.err.contains ("2 of 3 files could not be read")) << run.err;
+}
+TEST (PadFolder, FilesWhoseNamesGiveNoKeyArePlacedByListeningAndTheSummarySaysSo)
+{
+    const testsupport::TemporaryAudioFolder folder;
+    const auto unnamed = testsupport::writePad (folder, "Pad 1.wav", CorpusPad { 0, 4, 0.0f, false, 8.0 });
+    const auto named = testsupport::writePad (folder, "Warm C.wav", CorpusPad { 1, 9, 0.0f, false, 8.0 });
+    const auto taken = testsupport::writePad (folder, "Shimmer.wav", CorpusPad { 2, 0, 0.0f, false, 8.0 });
+
+    juce::String error;
+    const auto options = parseOptions ({ "--pads", folder.folder().getFullPathName() }, error);
+    ASSERT_TRUE (options.has_value()) << error;
+
+    EXPECT_EQ (options->padFiles[4], unnamed);
+    EXPECT_EQ (options->padFiles[0], named);
+    ASSERT_EQ (options->skippedPadFiles.size(), 1u);
+    EXPECT_EQ (describeSkippedPadFile (options->skippedPadFiles.front()),
+               "skipped \"Shimmer.wav\" (no key in its name, nor by listening: sounds like C, which another file names)");
+    EXPECT_EQ (options->padFilesHeard.joinIntoString ("\n"),
+               "\"Pad 1.wav\" placed on E by listening\n"
+               "Warm C.wav: named C, sounds like A (placed by its name)");
+}
+} // namespace
