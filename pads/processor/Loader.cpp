@@ -22,7 +22,8 @@ bool isPlayable (const juce::AudioFormatReader& reader)
 }
 
 // Runs on the loader thread only; every failure becomes a status, nothing escapes.
-LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file)
+// The stream serves its frames at playbackRate (0 while no host has said its rate).
+LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file, double playbackRate)
 {
     if (file.getFullPathName().isEmpty())
         return { nullptr, LoadState::unassigned };
@@ -52,7 +53,7 @@ LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file
 
     try
     {
-        return { std::make_shared<PadStream> (file, std::move (reader)), LoadState::ready };
+        return { std::make_shared<PadStream> (file, std::move (reader), playbackRate), LoadState::ready };
     }
     catch (const std::bad_alloc&)
     {
@@ -160,6 +161,8 @@ void DrovaneProcessor::run()
 // a test that has stopped the loader drives the passes itself, one at a time.
 void DrovaneProcessor::runLoaderPass()
 {
+    reloadStreamsAtOtherRates();
+
     for (int key = 0; key < numKeys && ! juce::Thread::currentThreadShouldExit(); ++key)
         loadPendingKey (key);
 
@@ -181,7 +184,7 @@ void DrovaneProcessor::loadPendingKey (int key)
         file = padFiles[slot];
     }
 
-    auto result = openStream (formatManager, file);
+    auto result = openStream (formatManager, file, playbackRate.load());
 
     {
         // A newer request arrived while the file was opening: it wins on the next
@@ -197,6 +200,28 @@ void DrovaneProcessor::loadPendingKey (int key)
     const juce::ScopedLock lock (loaderLock);
     if (! loadPending[slot])
         loadState[slot] = result.status;
+}
+
+// After a host's rate change every stream is converted again for the new rate, the way
+// its file was loaded: the key shows "Loading..." and stays silent until it is ready.
+void DrovaneProcessor::reloadStreamsAtOtherRates()
+{
+    const auto rate = playbackRate.load();
+    if (rate <= 0.0)
+        return;
+
+    const juce::ScopedLock lock (loaderLock);
+
+    for (size_t key = 0; key < (size_t) numKeys; ++key)
+    {
+        const auto& stream = latestBank->streams[key];
+
+        if (! loadPending[key] && stream != nullptr && stream->sampleRate != rate)
+        {
+            loadPending[key] = true;
+            loadState[key] = LoadState::loading;
+        }
+    }
 }
 
 void DrovaneProcessor::publishBank (int key, std::shared_ptr<PadStream> stream)
