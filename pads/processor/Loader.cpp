@@ -161,8 +161,6 @@ void DrovaneProcessor::run()
 // a test that has stopped the loader drives the passes itself, one at a time.
 void DrovaneProcessor::runLoaderPass()
 {
-    reloadStreamsAtOtherRates();
-
     for (int key = 0; key < numKeys && ! juce::Thread::currentThreadShouldExit(); ++key)
         loadPendingKey (key);
 
@@ -174,6 +172,7 @@ void DrovaneProcessor::loadPendingKey (int key)
 {
     const auto slot = (size_t) key;
     juce::File file;
+    double rate = 0.0;
 
     {
         const juce::ScopedLock lock (loaderLock);
@@ -182,9 +181,10 @@ void DrovaneProcessor::loadPendingKey (int key)
 
         loadPending[slot] = false;
         file = padFiles[slot];
+        rate = playbackRate.load();
     }
 
-    auto result = openStream (formatManager, file, playbackRate.load());
+    auto result = openStream (formatManager, file, rate);
 
     {
         // A newer request arrived while the file was opening: it wins on the next
@@ -202,26 +202,28 @@ void DrovaneProcessor::loadPendingKey (int key)
         loadState[slot] = result.status;
 }
 
-// After a host's rate change every stream is converted again for the new rate, the way
-// its file was loaded: the key shows "Loading..." and stays silent until it is ready.
-void DrovaneProcessor::reloadStreamsAtOtherRates()
+// After a host's rate change every file is loaded again, converted for the new rate: its
+// key shows "Loading..." and stays silent until it is ready. A load under way is
+// dropped and made again, as it may have taken the old rate.
+void DrovaneProcessor::reloadAtRate (double rate)
 {
-    const auto rate = playbackRate.load();
-    if (rate <= 0.0)
-        return;
-
-    const juce::ScopedLock lock (loaderLock);
-
-    for (size_t key = 0; key < (size_t) numKeys; ++key)
     {
-        const auto& stream = latestBank->streams[key];
+        const juce::ScopedLock lock (loaderLock);
+        playbackRate.store (rate);
 
-        if (! loadPending[key] && stream != nullptr && stream->sampleRate != rate)
+        for (size_t key = 0; key < (size_t) numKeys; ++key)
         {
-            loadPending[key] = true;
-            loadState[key] = LoadState::loading;
+            const auto state = loadState[key];
+
+            if (state == LoadState::ready || state == LoadState::loading || state == LoadState::diskFailed)
+            {
+                loadState[key] = LoadState::loading;
+                loadPending[key] = true;
+            }
         }
     }
+
+    notify();
 }
 
 void DrovaneProcessor::publishBank (int key, std::shared_ptr<PadStream> stream)
