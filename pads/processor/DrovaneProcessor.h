@@ -110,7 +110,7 @@ private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
 
-    void reloadAtRate (double rate);
+    void reloadStreamsAtOtherRates();
     void loadPendingKey (int key);
     void publishBank (int key, std::shared_ptr<PadStream> stream);
     void markFailedStreams();
@@ -136,8 +136,8 @@ private:
     juce::AudioFormatManager formatManager;   // loader thread only
 
     /** The host's rate, at which the loader has the streams serve their frames; 0 until
-        the first prepareToPlay, when a stream serves its file's own rate. Written under
-        loaderLock, read by the loader without it. */
+        the first prepareToPlay, when a stream serves its file's own rate. The loader reads
+        it under loaderLock, so that a load and its rate are taken together. */
     std::atomic<double> playbackRate { 0.0 };
 
     juce::CriticalSection loaderLock;         // guards the three arrays below

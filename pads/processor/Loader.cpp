@@ -161,6 +161,8 @@ void DrovaneProcessor::run()
 // a test that has stopped the loader drives the passes itself, one at a time.
 void DrovaneProcessor::runLoaderPass()
 {
+    reloadStreamsAtOtherRates();
+
     for (int key = 0; key < numKeys && ! juce::Thread::currentThreadShouldExit(); ++key)
         loadPendingKey (key);
 
@@ -202,28 +204,23 @@ void DrovaneProcessor::loadPendingKey (int key)
         loadState[slot] = result.status;
 }
 
-// After a host's rate change every file is loaded again, converted for the new rate: its
-// key shows "Loading..." and stays silent until it is ready. A load under way is
-// dropped and made again, as it may have taken the old rate.
-void DrovaneProcessor::reloadAtRate (double rate)
+// After a host's rate change every stream is loaded again, converted for the new rate,
+// the way its file was loaded: the key shows "Loading..." and stays silent until then.
+void DrovaneProcessor::reloadStreamsAtOtherRates()
 {
+    const juce::ScopedLock lock (loaderLock);
+    const auto rate = playbackRate.load();
+
+    for (size_t key = 0; key < (size_t) numKeys; ++key)
     {
-        const juce::ScopedLock lock (loaderLock);
-        playbackRate.store (rate);
+        const auto& stream = latestBank->streams[key];
 
-        for (size_t key = 0; key < (size_t) numKeys; ++key)
+        if (rate > 0.0 && stream != nullptr && stream->sampleRate != rate && ! loadPending[key])
         {
-            const auto state = loadState[key];
-
-            if (state == LoadState::ready || state == LoadState::loading || state == LoadState::diskFailed)
-            {
-                loadState[key] = LoadState::loading;
-                loadPending[key] = true;
-            }
+            loadPending[key] = true;
+            loadState[key] = LoadState::loading;
         }
     }
-
-    notify();
 }
 
 void DrovaneProcessor::publishBank (int key, std::shared_ptr<PadStream> stream)

@@ -382,7 +382,8 @@ TEST_F (PadBanks, ReleaseAndPrepareRestartFromTheFirstFrame)
     EXPECT_EQ (oldStream->wantedPosition.load(), -1);
     EXPECT_EQ (processor.padLevel[0].load(), 0.0f);
 
-    processor.prepareToPlay (44100.0, 256);
+    // At the file's own rate, so that the loader has nothing to convert again.
+    processor.prepareToPlay (48000.0, 256);
 
     EXPECT_EQ (probe.stream (0), oldStream);
     EXPECT_EQ (probe.activeKey, -1);

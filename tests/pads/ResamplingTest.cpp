@@ -42,6 +42,8 @@ struct ToneCase
     bool passes;   // below the output's Nyquist frequency
 };
 
+void PrintTo (const ToneCase& c, std::ostream* out) { *out << c.what; }
+
 class PadPlayingConverted : public PadPlaying, public ::testing::WithParamInterface<ToneCase> {};
 
 // Over one whole loop at full gain: a tone the output can carry keeps its level with every
@@ -187,8 +189,8 @@ TEST (ConvertedPadStream, TheConvertedLoopLastsAsLongAsTheFileAtItsPitch)
 }
 
 //==============================================================================
-// A host that changes its rate has the files converted again: the key is silent and shows
-// "Loading..." until its stream serves the new rate, then plays at its own pitch.
+// A host that changes its rate has the files converted again: the key is silent until its
+// stream serves the new rate, then plays at its own pitch.
 TEST_F (PadRender, AHostsRateChangeConvertsTheFilesAgainWhileTheKeyWaitsSilently)
 {
     load (0, testsupport::sineFile (44100.0));
@@ -197,7 +199,6 @@ TEST_F (PadRender, AHostsRateChangeConvertsTheFilesAgainWhileTheKeyWaitsSilently
 
     constexpr double newRate = 96000.0;
     processor.prepareToPlay (newRate, blockSize);
-    EXPECT_EQ (processor.getLoadStatus (0), statustext::loading);
 
     const auto waiting = render (blockSize);
     EXPECT_EQ (waiting.getMagnitude (0, blockSize), 0.0f);
