@@ -8,27 +8,29 @@
 #include <ctime>
 #include <map>
 
-// Cost of Velloran's render at 48 kHz stereo from 44.1 kHz files, beside a baseline
-// that does the same interpolation, wrap and mix from a buffer held in memory. The
-// files fit in a stream's resident head, so both read from memory and the difference
-// is the render's own work: gains, fades, dropout bookkeeping, meters.
+// Cost of Velloran's render at 48 kHz stereo from 48 kHz files, beside a baseline that
+// does the same reading, wrap and mix from a buffer held in memory. The files fit in a
+// stream's resident head, so both read from memory and the difference is the render's
+// own work: gains, fades, dropout bookkeeping, meters. A 44.1 kHz file, converted by its
+// stream before the render reads it, costs the render what a 48 kHz one does
+// ("x_same_rate", against the one-key render measured before it).
 // The "realtime" counter is seconds of audio rendered per second. Each render is also
 // given as a ratio to the baseline with as many keys, measured first in the same run
 // ("x_baseline"), which holds on a busy machine, next to its goal ("goal_x").
 namespace
 {
 constexpr double hostRate = 48000.0;
-constexpr double fileRate = 44100.0;
+constexpr double convertedFileRate = 44100.0;
 constexpr int blockSize = 512;
-constexpr juce::int64 fileFrames = 110250;   // 2.5 s
+constexpr double fileSeconds = 2.5;
 constexpr float keyScale = 3.4641016f;
 
-testsupport::TestAudio padFile (int key)
+testsupport::TestAudio padFile (int key, double fileRate)
 {
     testsupport::TestAudio audio;
     audio.sampleRate = fileRate;
-    audio.frames = fileFrames;
-    audio.sample = [key] (int channel, juce::int64 frame)
+    audio.frames = (juce::int64) (fileSeconds * fileRate);
+    audio.sample = [key, fileRate] (int channel, juce::int64 frame)
     {
         const auto hz = 110.0 * std::pow (2.0, key / 12.0) * (channel == 0 ? 1.0 : 1.01);
         return (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * hz * (double) frame / fileRate));
@@ -36,15 +38,16 @@ testsupport::TestAudio padFile (int key)
     return audio;
 }
 
-const juce::File& benchmarkFile (int key)
+const juce::File& benchmarkFile (int key, double fileRate)
 {
     static const testsupport::TemporaryAudioFolder folder;
-    static std::array<juce::File, DrovaneProcessor::numKeys> files;
+    static std::map<std::pair<int, double>, juce::File> files;
 
-    if (files[(size_t) key] == juce::File())
-        files[(size_t) key] = folder.write ("pad" + juce::String (key) + ".wav", padFile (key));
+    auto& file = files[{ key, fileRate }];
+    if (file == juce::File())
+        file = folder.write ("pad" + juce::String (key) + "-" + juce::String ((int) fileRate) + ".wav", padFile (key, fileRate));
 
-    return files[(size_t) key];
+    return file;
 }
 
 // CPU time of this thread alone: the streams' reader threads and the loader must not count.
@@ -56,6 +59,7 @@ double threadCpuNs()
 }
 
 std::map<int, double> baselineNsPerBlock;   // by number of keys, set by the baselines, which run first
+double oneKeyNsPerBlock = 0.0;              // set by the one-key render, which runs before the converted one
 
 /** Times the loop of a benchmark on this thread's CPU clock. */
 struct BlockTimer
@@ -87,11 +91,11 @@ void compareWithBaseline (const BlockTimer& timer, int keys, double goal)
 /** A processor with the given keys loaded, playing key 0 with the master fully open. */
 struct PlayingProcessor
 {
-    explicit PlayingProcessor (int keys)
+    explicit PlayingProcessor (int keys, double fileRate = hostRate)
     {
         processor.prepareToPlay (hostRate, blockSize);
         for (int key = 0; key < keys; ++key)
-            probe.load (key, benchmarkFile (key));
+            probe.load (key, benchmarkFile (key, fileRate));
 
         testsupport::setPlain (processor.parameters, "volume", 1.0f);
         testsupport::setPlain (processor.parameters, "fade", 0.1f);
@@ -123,7 +127,22 @@ void renderOneKey (benchmark::State& state)
     for (auto _ : state)
         playing.process();
 
+    oneKeyNsPerBlock = timer.nsPerBlock();
     compareWithBaseline (timer, 1, 1.1);
+}
+
+void renderOneConvertedKey (benchmark::State& state)
+{
+    PlayingProcessor playing (1, convertedFileRate);
+    const BlockTimer timer (state);
+
+    for (auto _ : state)
+        playing.process();
+
+    countRealtime (state);
+    if (oneKeyNsPerBlock > 0.0)
+        state.counters["x_same_rate"] = timer.nsPerBlock() / oneKeyNsPerBlock;
+    state.counters["goal_x"] = 1.5;
 }
 
 // Crossfades of 15 s back and forth between two keys: both sound, with a sine and a
@@ -160,7 +179,8 @@ void renderTwelveKeys (benchmark::State& state)
     compareWithBaseline (timer, DrovaneProcessor::numKeys, 1.2);
 }
 
-// The baseline: the same file content fully resident, interpolated, wrapped and mixed.
+// The baseline: the same file content fully resident, interpolated, wrapped and mixed,
+// as a render that reads the file at its own rate would (here a step of one frame).
 void inMemoryBaseline (benchmark::State& state)
 {
     const auto keys = (int) state.range (0);
@@ -168,17 +188,17 @@ void inMemoryBaseline (benchmark::State& state)
 
     for (int key = 0; key < keys; ++key)
     {
-        const auto audio = padFile (key);
-        auto& file = files.emplace_back (2, (int) fileFrames + 1);
+        const auto audio = padFile (key, hostRate);
+        auto& file = files.emplace_back (2, (int) audio.frames + 1);
         for (int channel = 0; channel < 2; ++channel)
-            for (int frame = 0; frame <= (int) fileFrames; ++frame)
-                file.setSample (channel, frame, audio.sample (channel, frame % fileFrames));
+            for (int frame = 0; frame <= (int) audio.frames; ++frame)
+                file.setSample (channel, frame, audio.sample (channel, frame % audio.frames));
     }
 
     std::vector<double> position ((size_t) keys, 0.0);
     juce::AudioBuffer<float> output (2, blockSize);
-    const auto step = fileRate / hostRate;
-    const auto length = (double) fileFrames;
+    const auto step = 1.0;
+    const auto length = (double) files[0].getNumSamples() - 1.0;
     const auto gain = 1.0f / (float) keys;
     const BlockTimer timer (state);
 
@@ -216,5 +236,6 @@ void inMemoryBaseline (benchmark::State& state)
 
 BENCHMARK (inMemoryBaseline)->Arg (1)->Arg (2)->Arg (12);
 BENCHMARK (renderOneKey);
+BENCHMARK (renderOneConvertedKey);
 BENCHMARK (renderTwoKeysCrossfading);
 BENCHMARK (renderTwelveKeys);

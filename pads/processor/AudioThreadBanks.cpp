@@ -37,10 +37,7 @@ void DrovaneProcessor::prepareToPlay (double newSampleRate, int)
     // The loader converts the files for a new rate; until a key's stream is ready at it,
     // the player keeps that key silent.
     if (newSampleRate > 0.0 && std::isfinite (newSampleRate) && newSampleRate != playbackRate.load())
-    {
-        playbackRate.store (newSampleRate);
-        notify();
-    }
+        changePlaybackRate (newSampleRate);
 
     player.prepare (newSampleRate, volume->load());
     publishLevels();

@@ -4,6 +4,7 @@
 #include "pads/engine/PadFormats.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace
@@ -194,6 +195,13 @@ void DrovaneProcessor::loadPendingKey (int key)
         const juce::ScopedLock lock (loaderLock);
         if (loadPending[slot])
             return;
+
+        // The host changed its rate while the file was opening: load it again for the new one.
+        if (rate != playbackRate.load())
+        {
+            loadPending[slot] = true;
+            return;
+        }
     }
 
     // A failed load publishes an empty handle, so the key's previous file stops too.
@@ -204,8 +212,28 @@ void DrovaneProcessor::loadPendingKey (int key)
         loadState[slot] = result.status;
 }
 
-// After a host's rate change every stream is loaded again, converted for the new rate,
-// the way its file was loaded: the key shows "Loading..." and stays silent until then.
+// A host's new rate: every stream at another rate is loaded again, converted for it, the
+// way its file was loaded. The keys that are ready show "Loading..." at once; the loader's
+// next pass finds which of them need converting and leaves the others ready.
+void DrovaneProcessor::changePlaybackRate (double rate)
+{
+    {
+        const juce::ScopedLock lock (loaderLock);
+        playbackRate.store (rate);
+
+        for (size_t key = 0; key < (size_t) numKeys; ++key)
+        {
+            if (loadState[key] == LoadState::ready)
+            {
+                loadState[key] = LoadState::loading;
+                rateCheckPending[key] = true;
+            }
+        }
+    }
+
+    notify();
+}
+
 void DrovaneProcessor::reloadStreamsAtOtherRates()
 {
     const juce::ScopedLock lock (loaderLock);
@@ -213,12 +241,20 @@ void DrovaneProcessor::reloadStreamsAtOtherRates()
 
     for (size_t key = 0; key < (size_t) numKeys; ++key)
     {
+        const auto checked = std::exchange (rateCheckPending[key], false);
         const auto& stream = latestBank->streams[key];
 
-        if (rate > 0.0 && stream != nullptr && stream->sampleRate != rate && ! loadPending[key])
+        if (loadPending[key])
+            continue;
+
+        if (rate > 0.0 && stream != nullptr && stream->sampleRate != rate)
         {
             loadPending[key] = true;
             loadState[key] = LoadState::loading;
+        }
+        else if (checked)
+        {
+            loadState[key] = LoadState::ready;
         }
     }
 }

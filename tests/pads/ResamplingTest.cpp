@@ -189,8 +189,8 @@ TEST (ConvertedPadStream, TheConvertedLoopLastsAsLongAsTheFileAtItsPitch)
 }
 
 //==============================================================================
-// A host that changes its rate has the files converted again: the key is silent until its
-// stream serves the new rate, then plays at its own pitch.
+// A host that changes its rate has the files converted again: the key is silent and shows
+// "Loading..." until its stream serves the new rate, then plays at its own pitch.
 TEST_F (PadRender, AHostsRateChangeConvertsTheFilesAgainWhileTheKeyWaitsSilently)
 {
     load (0, testsupport::sineFile (44100.0));
@@ -199,6 +199,7 @@ TEST_F (PadRender, AHostsRateChangeConvertsTheFilesAgainWhileTheKeyWaitsSilently
 
     constexpr double newRate = 96000.0;
     processor.prepareToPlay (newRate, blockSize);
+    EXPECT_EQ (processor.getLoadStatus (0), statustext::loading);
 
     const auto waiting = render (blockSize);
     EXPECT_EQ (waiting.getMagnitude (0, blockSize), 0.0f);
