@@ -460,3 +460,45 @@ TEST_F (PadLoaderPasses, AFailedKeysReplacementShowsLoadingUntilReady)
     processor.acquireBank();
     EXPECT_EQ (playedFile (0), replacement);
 }
+
+// A host that changes its rate while a file is opening: the stream made for the old rate
+// is dropped, and the file is opened again for the new one.
+TEST_F (PadLoaderPasses, ALoadTakenAtTheOldRateIsMadeAgain)
+{
+    processor.prepareToPlay (48000.0, 512);
+    const auto opening = folder.path ("opening.hook");
+    ASSERT_TRUE (opening.create());
+
+    auto opened = 0;
+    probe.formatManager.registerFormat (new OpeningHookFormat ([&]
+    {
+        if (++opened == 1)
+            processor.prepareToPlay (96000.0, 512);
+    }), false);
+
+    processor.loadFile (0, opening);
+    probe.runLoaderPass();
+    EXPECT_EQ (processor.getLoadStatus (0), loading);
+
+    probe.runLoaderPass();
+    EXPECT_EQ (opened, 2);
+    EXPECT_NE (processor.getLoadStatus (0), loading);
+}
+
+// A host that goes back to the rate its streams already serve: nothing is converted again,
+// and the key that showed "Loading..." in between is ready with its stream.
+TEST_F (PadLoaderPasses, AStreamAlreadyAtTheHostsNewRateStaysAndIsReadyAgain)
+{
+    processor.prepareToPlay (48000.0, 512);
+    ASSERT_EQ (loadInOnePass (0, write ("own-rate.wav")), ready);
+    const auto* stream = probe.stream (0);
+
+    processor.prepareToPlay (96000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor.getLoadStatus (0), loading);
+
+    probe.runLoaderPass();
+    processor.acquireBank();
+    EXPECT_EQ (processor.getLoadStatus (0), ready);
+    EXPECT_EQ (probe.stream (0), stream);
+}
