@@ -59,7 +59,6 @@ double threadCpuNs()
 }
 
 std::map<int, double> baselineNsPerBlock;   // by number of keys, set by the baselines, which run first
-double oneKeyNsPerBlock = 0.0;              // set by the one-key render, which runs before the converted one
 
 /** Times the loop of a benchmark on this thread's CPU clock. */
 struct BlockTimer
@@ -127,21 +126,27 @@ void renderOneKey (benchmark::State& state)
     for (auto _ : state)
         playing.process();
 
-    oneKeyNsPerBlock = timer.nsPerBlock();
     compareWithBaseline (timer, 1, 1.1);
 }
 
+// A key whose file is converted and a same-rate key, rendered in turns block for block so
+// that a busy machine weighs on both alike.
 void renderOneConvertedKey (benchmark::State& state)
 {
-    PlayingProcessor playing (1, convertedFileRate);
-    const BlockTimer timer (state);
+    PlayingProcessor converted (1, convertedFileRate), sameRate (1);
+    auto convertedNs = 0.0, sameRateNs = 0.0;
 
     for (auto _ : state)
-        playing.process();
+    {
+        const auto start = threadCpuNs();
+        converted.process();
+        const auto between = threadCpuNs();
+        sameRate.process();
+        convertedNs += between - start;
+        sameRateNs += threadCpuNs() - between;
+    }
 
-    countRealtime (state);
-    if (oneKeyNsPerBlock > 0.0)
-        state.counters["x_same_rate"] = timer.nsPerBlock() / oneKeyNsPerBlock;
+    state.counters["x_same_rate"] = convertedNs / sameRateNs;
     state.counters["goal_x"] = 1.5;
 }
 
