@@ -13,10 +13,9 @@
 // stream's resident head, so both read from memory and the difference is the render's
 // own work: gains, fades, dropout bookkeeping, meters. A 44.1 kHz file, converted by its
 // stream before the render reads it, costs the render what a 48 kHz one does
-// ("x_same_rate", against the one-key render measured before it).
-// The "realtime" counter is seconds of audio rendered per second. Each render is also
-// given as a ratio to the baseline with as many keys, measured first in the same run
-// ("x_baseline"), which holds on a busy machine, next to its goal ("goal_x").
+// ("x_same_rate"). Each render is timed in turns with what it is compared with, block
+// for block, and given as a ratio to it ("x_baseline"), which holds on a busy machine,
+// next to its goal ("goal_x").
 namespace
 {
 constexpr double hostRate = 48000.0;
@@ -58,33 +57,29 @@ double threadCpuNs()
     return (double) now.tv_sec * 1.0e9 + (double) now.tv_nsec;
 }
 
-std::map<int, double> baselineNsPerBlock;   // by number of keys, set by the baselines, which run first
-
-/** Times the loop of a benchmark on this thread's CPU clock. */
-struct BlockTimer
+/** Renders a block with each of two renders in turn, block for block, so that a busy
+    machine weighs on both alike, and reports the first's cost as a ratio to the second's
+    ("ratioName") next to its goal ("goal_x"), and the first's speed ("realtime": seconds
+    of audio rendered per second). */
+template <typename Render, typename Reference>
+void timeInTurns (benchmark::State& state, Render&& render, Reference&& reference, const char* ratioName, double goal)
 {
-    explicit BlockTimer (benchmark::State& s) : state (s) {}
+    auto renderNs = 0.0, referenceNs = 0.0;
 
-    double nsPerBlock() const { return (threadCpuNs() - start) / (double) state.iterations(); }
+    for (auto _ : state)
+    {
+        const auto start = threadCpuNs();
+        render();
+        const auto between = threadCpuNs();
+        reference();
+        renderNs += between - start;
+        referenceNs += threadCpuNs() - between;
+    }
 
-    benchmark::State& state;
-    const double start = threadCpuNs();
-};
-
-void countRealtime (benchmark::State& state)
-{
     const auto seconds = (double) state.iterations() * blockSize / hostRate;
-    state.counters["realtime"] = benchmark::Counter (seconds, benchmark::Counter::kIsRate);
-}
-
-void compareWithBaseline (const BlockTimer& timer, int keys, double goal)
-{
-    countRealtime (timer.state);
-
-    if (const auto baseline = baselineNsPerBlock.find (keys); baseline != baselineNsPerBlock.end())
-        timer.state.counters["x_baseline"] = timer.nsPerBlock() / baseline->second;
-
-    timer.state.counters["goal_x"] = goal;
+    state.counters["realtime"] = seconds / (renderNs * 1.0e-9);
+    state.counters[ratioName] = renderNs / referenceNs;
+    state.counters["goal_x"] = goal;
 }
 
 /** A processor with the given keys loaded, playing key 0 with the master fully open. */
@@ -118,102 +113,31 @@ struct PlayingProcessor
     juce::MidiBuffer midi;
 };
 
-void renderOneKey (benchmark::State& state)
+/** The baseline: the same files fully resident, interpolated, wrapped and mixed, as a
+    render that reads each file at its own rate would (here a step of one frame). */
+struct InMemoryMix
 {
-    PlayingProcessor playing (1);
-    const BlockTimer timer (state);
-
-    for (auto _ : state)
-        playing.process();
-
-    compareWithBaseline (timer, 1, 1.1);
-}
-
-// A key whose file is converted and a same-rate key, rendered in turns block for block so
-// that a busy machine weighs on both alike.
-void renderOneConvertedKey (benchmark::State& state)
-{
-    PlayingProcessor converted (1, convertedFileRate), sameRate (1);
-    auto convertedNs = 0.0, sameRateNs = 0.0;
-
-    for (auto _ : state)
+    explicit InMemoryMix (int keys) : position ((size_t) keys, 0.0), gain (1.0f / (float) keys)
     {
-        const auto start = threadCpuNs();
-        converted.process();
-        const auto between = threadCpuNs();
-        sameRate.process();
-        convertedNs += between - start;
-        sameRateNs += threadCpuNs() - between;
+        for (int key = 0; key < keys; ++key)
+        {
+            const auto audio = padFile (key, hostRate);
+            auto& file = files.emplace_back (2, (int) audio.frames + 1);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int frame = 0; frame <= (int) audio.frames; ++frame)
+                    file.setSample (channel, frame, audio.sample (channel, frame % audio.frames));
+        }
     }
 
-    state.counters["x_same_rate"] = convertedNs / sameRateNs;
-    state.counters["goal_x"] = 1.5;
-}
-
-// Crossfades of 15 s back and forth between two keys: both sound, with a sine and a
-// cosine per sample.
-void renderTwoKeysCrossfading (benchmark::State& state)
-{
-    PlayingProcessor playing (2);
-    testsupport::setPlain (playing.processor.parameters, "crossfade", 15.0f);
-    auto key = 1;
-    playing.processor.requestKey (key);
-    const BlockTimer timer (state);
-
-    for (auto _ : state)
+    void process()
     {
-        playing.process();
-
-        if (playing.probe.player.crossfadeSamplesDone() == playing.probe.player.crossfadeSamples())
-            playing.processor.requestKey (key = 1 - key);
-    }
-
-    compareWithBaseline (timer, 2, 1.5);
-}
-
-// All twelve keys held audible at once, the most the render ever reads per sample.
-void renderTwelveKeys (benchmark::State& state)
-{
-    PlayingProcessor playing (DrovaneProcessor::numKeys);
-    playing.probe.padGain.fill (0.5f);
-    const BlockTimer timer (state);
-
-    for (auto _ : state)
-        playing.process();
-
-    compareWithBaseline (timer, DrovaneProcessor::numKeys, 1.2);
-}
-
-// The baseline: the same file content fully resident, interpolated, wrapped and mixed,
-// as a render that reads the file at its own rate would (here a step of one frame).
-void inMemoryBaseline (benchmark::State& state)
-{
-    const auto keys = (int) state.range (0);
-    std::vector<juce::AudioBuffer<float>> files;
-
-    for (int key = 0; key < keys; ++key)
-    {
-        const auto audio = padFile (key, hostRate);
-        auto& file = files.emplace_back (2, (int) audio.frames + 1);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int frame = 0; frame <= (int) audio.frames; ++frame)
-                file.setSample (channel, frame, audio.sample (channel, frame % audio.frames));
-    }
-
-    std::vector<double> position ((size_t) keys, 0.0);
-    juce::AudioBuffer<float> output (2, blockSize);
-    const auto step = 1.0;
-    const auto length = (double) files[0].getNumSamples() - 1.0;
-    const auto gain = 1.0f / (float) keys;
-    const BlockTimer timer (state);
-
-    for (auto _ : state)
-    {
+        constexpr auto step = 1.0;
+        const auto length = (double) files[0].getNumSamples() - 1.0;
         output.clear();
 
         for (int n = 0; n < blockSize; ++n)
         {
-            for (size_t key = 0; key < (size_t) keys; ++key)
+            for (size_t key = 0; key < files.size(); ++key)
             {
                 auto& p = position[key];
                 const auto frame = (int) p;
@@ -234,12 +158,57 @@ void inMemoryBaseline (benchmark::State& state)
         benchmark::DoNotOptimize (output.getReadPointer (0));
     }
 
-    baselineNsPerBlock[keys] = timer.nsPerBlock();
-    countRealtime (state);
+    std::vector<juce::AudioBuffer<float>> files;
+    std::vector<double> position;
+    const float gain;
+    juce::AudioBuffer<float> output { 2, blockSize };
+};
+
+void renderOneKey (benchmark::State& state)
+{
+    PlayingProcessor playing (1);
+    InMemoryMix baseline (1);
+    timeInTurns (state, [&] { playing.process(); }, [&] { baseline.process(); }, "x_baseline", 1.1);
+}
+
+// A key whose file is converted by its stream costs the render what a same-rate key does.
+void renderOneConvertedKey (benchmark::State& state)
+{
+    PlayingProcessor converted (1, convertedFileRate), sameRate (1);
+    timeInTurns (state, [&] { converted.process(); }, [&] { sameRate.process(); }, "x_same_rate", 1.5);
+}
+
+// Crossfades of 15 s back and forth between two keys: both sound, with a sine and a
+// cosine per sample.
+void renderTwoKeysCrossfading (benchmark::State& state)
+{
+    PlayingProcessor playing (2);
+    InMemoryMix baseline (2);
+    testsupport::setPlain (playing.processor.parameters, "crossfade", 15.0f);
+    auto key = 1;
+    playing.processor.requestKey (key);
+
+    const auto render = [&]
+    {
+        playing.process();
+
+        if (playing.probe.player.crossfadeSamplesDone() == playing.probe.player.crossfadeSamples())
+            playing.processor.requestKey (key = 1 - key);
+    };
+
+    timeInTurns (state, render, [&] { baseline.process(); }, "x_baseline", 1.5);
+}
+
+// All twelve keys held audible at once, the most the render ever reads per sample.
+void renderTwelveKeys (benchmark::State& state)
+{
+    PlayingProcessor playing (DrovaneProcessor::numKeys);
+    InMemoryMix baseline (DrovaneProcessor::numKeys);
+    playing.probe.padGain.fill (0.5f);
+    timeInTurns (state, [&] { playing.process(); }, [&] { baseline.process(); }, "x_baseline", 1.2);
 }
 } // namespace
 
-BENCHMARK (inMemoryBaseline)->Arg (1)->Arg (2)->Arg (12);
 BENCHMARK (renderOneKey);
 BENCHMARK (renderOneConvertedKey);
 BENCHMARK (renderTwoKeysCrossfading);
