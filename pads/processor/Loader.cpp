@@ -4,8 +4,8 @@
 #include "pads/engine/PadFormats.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <utility>
 
 namespace
 {
