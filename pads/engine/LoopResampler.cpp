@@ -1,6 +1,7 @@
 // LoopResampler: a Kaiser-windowed sinc, tabled by phase, applied at exact positions around a loop.
 #include "pads/engine/LoopResampler.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -34,6 +35,19 @@ double besselI0 (double x)
     return sum;
 }
 
+// What filtering a run of frames needs of the converter, in plain values.
+struct FilterRun
+{
+    const float* table;
+    int halfWidth;
+    int taps;
+    int phases;
+    juce::int64 stepWhole;        // frame by frame the position moves on by
+    juce::int64 stepRemainder;    // sourceLength / convertedLength, exactly
+    juce::int64 convertedLength;
+    double phaseScale;            // table rows per unit of remainder
+};
+
 juce::int64 roundUp (juce::int64 value, juce::int64 multiple)
 {
     return (value + multiple - 1) / multiple * multiple;
@@ -53,6 +67,57 @@ SourcePosition sourcePosition (juce::int64 frame, juce::int64 sourceLength, juce
 {
     const auto product = (Wide) frame * (Wide) sourceLength;
     return { (juce::int64) (product / (Wide) convertedLength), (juce::int64) (product % (Wide) convertedLength) };
+}
+
+// Compiled twice on x86-64 with GCC: for processors with AVX2 and FMA, which take eight
+// taps in one step, and for all others; the choice is made once, when the program loads.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+ #define DROVANE_FILTER_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+#else
+ #define DROVANE_FILTER_CLONES
+#endif
+
+// The filter at each frame of a run: its two table rows around the frame's phase,
+// interpolated, applied to the source frames around its position. source[0] and
+// source[1] begin at the source frame sourceStart.
+DROVANE_FILTER_CLONES
+void filterFrames (const FilterRun& run, const float* leftSource, const float* rightSource, SourcePosition position,
+                   juce::int64 sourceStart, int count, float* left, float* right) noexcept
+{
+    const auto taps = run.taps;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto phase = (double) position.remainder * run.phaseScale;
+        const auto row = std::min ((int) phase, run.phases - 1);
+        const auto along = (float) (phase - row);
+        const auto* below = run.table + (size_t) row * (size_t) taps;
+        const auto* above = below + taps;
+        const auto offset = position.whole - run.halfWidth + 1 - sourceStart;
+        const auto* leftIn = leftSource + offset;
+        const auto* rightIn = rightSource + offset;
+
+        // The file is compiled to sum these in vector lanes, in an order of its choosing.
+        auto l = 0.0f, r = 0.0f;
+
+        for (int t = 0; t < taps; ++t)
+        {
+            const auto weight = below[t] + (above[t] - below[t]) * along;
+            l += weight * leftIn[t];
+            r += weight * rightIn[t];
+        }
+
+        left[i] = l;
+        right[i] = r;
+
+        position.whole += run.stepWhole;
+        position.remainder += run.stepRemainder;
+        if (position.remainder >= run.convertedLength)
+        {
+            position.remainder -= run.convertedLength;
+            ++position.whole;
+        }
+    }
 }
 } // namespace
 
@@ -120,53 +185,10 @@ juce::int64 LoopResampler::mostSourceFor (int count) const noexcept
 
 void LoopResampler::convert (const float* const* source, juce::int64 start, int count, float* left, float* right) const noexcept
 {
-    const auto spanStart = firstTap (sourcePosition (start, sourceLength, convertedLength).whole);
-    auto position = sourcePosition (start, sourceLength, convertedLength);
+    const auto position = sourcePosition (start, sourceLength, convertedLength);
+    const FilterRun run { table.data(), halfWidth, taps, phases, sourceLength / convertedLength, sourceLength % convertedLength,
+                          convertedLength, (double) phases / (double) convertedLength };
 
-    // Frame by frame the position moves on by sourceLength / convertedLength, exactly.
-    const auto stepWhole = sourceLength / convertedLength;
-    const auto stepRemainder = sourceLength % convertedLength;
-    const auto phaseScale = (double) phases / (double) convertedLength;
-
-    for (int i = 0; i < count; ++i)
-    {
-        const auto phase = (double) position.remainder * phaseScale;
-        const auto row = juce::jmin ((int) phase, phases - 1);
-        const auto along = (float) (phase - row);
-        const auto* below = table.data() + (size_t) row * (size_t) taps;
-        const auto* above = below + taps;
-        const auto offset = firstTap (position.whole) - spanStart;
-        const auto* leftIn = source[0] + offset;
-        const auto* rightIn = source[1] + offset;
-
-        // Independent lanes, so that the sums vectorise without reordering any of them.
-        std::array<float, lanes> leftSum {}, rightSum {};
-
-        for (int tap = 0; tap < taps; tap += lanes)
-            for (int lane = 0; lane < lanes; ++lane)
-            {
-                const auto t = tap + lane;
-                const auto weight = below[t] + (above[t] - below[t]) * along;
-                leftSum[(size_t) lane] += weight * leftIn[t];
-                rightSum[(size_t) lane] += weight * rightIn[t];
-            }
-
-        auto l = 0.0f, r = 0.0f;
-        for (int lane = 0; lane < lanes; ++lane)
-        {
-            l += leftSum[(size_t) lane];
-            r += rightSum[(size_t) lane];
-        }
-
-        left[i] = l;
-        right[i] = r;
-
-        position.whole += stepWhole;
-        position.remainder += stepRemainder;
-        if (position.remainder >= convertedLength)
-        {
-            position.remainder -= convertedLength;
-            ++position.whole;
-        }
-    }
+    // The run's source begins at its first frame's first tap.
+    filterFrames (run, source[0], source[1], position, firstTap (position.whole), count, left, right);
 }
