@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P (Ratios, LoopResamplerAliasing,
                                              Conversion { 48000.0, 48000.0, 6 }));
 
 // Whichever run converts a frame, the frame is the same: runs from anywhere in the loop,
-// across its end, and the whole loop at once agree exactly.
+// across its end, and the whole loop at once agree to within float rounding (the sums
+// may be taken in another order where the source lies otherwise in memory).
 TEST (LoopResampler, AFrameDoesNotDependOnWhereConversionStarted)
 {
     const Conversion c { 44100.0, 48000.0, 0 };
@@ -125,7 +126,7 @@ TEST (LoopResampler, AFrameDoesNotDependOnWhereConversionStarted)
         const auto run = convert (tone, start, 1000);
 
         for (juce::int64 i = 0; i < (juce::int64) run.size(); ++i)
-            ASSERT_EQ (run[(size_t) i], whole[(size_t) ((start + i) % convertedFrames)]) << "frame " << start + i;
+            ASSERT_NEAR (run[(size_t) i], whole[(size_t) ((start + i) % convertedFrames)], 1.0e-6f) << "frame " << start + i;
     }
 }
 } // namespace

@@ -131,7 +131,8 @@ TEST_F (PadPlaying, ConvertedAndTransposedKeysPlayWithoutAllocating)
 
 //==============================================================================
 // Every frame of a stream converted page by page, read in any order, is the frame of the
-// whole loop converted at once: the head, the pages, and the loop point alike.
+// whole loop converted at once, within float rounding: the head, the pages, and the loop
+// point alike.
 TEST (ConvertedPadStream, APageConvertedOnItsOwnMatchesTheWholeLoop)
 {
     constexpr juce::int64 frames = 200000;   // 48 kHz: 183 750 frames at 44.1 kHz, past the head
@@ -154,7 +155,7 @@ TEST (ConvertedPadStream, APageConvertedOnItsOwnMatchesTheWholeLoop)
         ASSERT_TRUE (stream.waitForFrame (frame, 0.0f, read.data(), 5000)) << "frame " << frame;
 
         for (int channel = 0; channel < 2; ++channel)
-            if (read[(size_t) channel] != whole.getSample (channel, (int) frame) && wrong++ == 0)
+            if (std::abs (read[(size_t) channel] - whole.getSample (channel, (int) frame)) > 1.0e-5f && wrong++ == 0)
                 ADD_FAILURE() << "first wrong frame " << frame << ", channel " << channel;
     }
 
