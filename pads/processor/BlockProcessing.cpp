@@ -8,14 +8,14 @@ void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     followTransport();
     acquireBank();
 
+    // A request already set the selection when it was made. What this block selects by
+    // MIDI replaces the selection only if nothing (a request, a restore) changed it meanwhile.
+    auto selectionBefore = selectedKey.load();
     const auto settings = blockSettings();
-    if (isKey (settings.requestedKey))
-        selectedKey.exchange (settings.requestedKey);
-
     const auto outcome = player.process (buffer, midi, settings);
 
     if (isKey (outcome.selectedKey))
-        selectedKey.exchange (outcome.selectedKey);
+        selectedKey.compare_exchange_strong (selectionBefore, outcome.selectedKey);
     if (outcome.stopped)
         playing.store (false);
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 /** Velloran: twelve pad files, one per key, streamed, looped and crossfaded.
@@ -123,6 +124,10 @@ private:
     static constexpr bool isOn (float rawValue) noexcept { return rawValue >= 0.5f; }
 
     std::atomic<juce::Thread::ThreadID> syncThreadId { nullptr };
+
+    // Held while the pads and "play" are written to match the selection (timer, editor) and
+    // while a restore installs new values, so that neither writes over the other's; never on the audio thread.
+    std::mutex controllerParametersLock;
     std::array<juce::RangedAudioParameter*, numKeys> padParameters {};
     juce::RangedAudioParameter* playParameter = nullptr;
     std::atomic<float>* playbackMode = nullptr;

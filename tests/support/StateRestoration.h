@@ -104,7 +104,7 @@ struct UnhurriedHost : juce::AudioProcessorListener
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
     {
         if (restoring.load() || juce::MessageManager::existsAndIsCurrentThread())
-            for (const auto until = juce::Time::getHighResolutionTicks() + juce::Time::secondsToHighResolutionTicks (1.0e-4);
+            for (const auto until = juce::Time::getHighResolutionTicks() + juce::Time::secondsToHighResolutionTicks (2.0e-5);
                  juce::Time::getHighResolutionTicks() < until;) {}
     }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
