@@ -117,6 +117,7 @@ private:
     void releaseRetiredBanks();
 
     // Steps of processBlock.
+    void waitForOpeningFiles();
     void followTransport();
     PadPlayer::BlockSettings blockSettings();
     void publishLevels();
@@ -143,6 +144,8 @@ private:
     std::array<juce::File, numKeys> padFiles;
     std::array<LoadState, numKeys> loadState {};
     std::array<bool, numKeys> loadPending {};
+    std::atomic<int> keysLoading { 0 };       // how many keys loadState shows "loading", for the audio thread
+    juce::WaitableEvent loadFinished;         // loader → a render waiting for the files
 
     std::unique_ptr<Bank> latestBank;                  // loader thread only
     std::vector<std::unique_ptr<Bank>> retiredBanks;   // loader thread only

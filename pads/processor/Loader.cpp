@@ -76,6 +76,7 @@ bool DrovaneProcessor::loadFile (int key, const juce::File& file)
         padFiles[(size_t) key] = file;
         loadState[(size_t) key] = LoadState::loading;
         loadPending[(size_t) key] = true;
+        keysLoading.store ((int) std::count (loadState.begin(), loadState.end(), LoadState::loading));
     }
 
     notify();
@@ -194,9 +195,14 @@ void DrovaneProcessor::loadPendingKey (int key)
     // A failed load publishes an empty handle, so the key's previous file stops too.
     publishBank (key, std::move (result.stream));
 
-    const juce::ScopedLock lock (loaderLock);
-    if (! loadPending[slot])
-        loadState[slot] = result.status;
+    {
+        const juce::ScopedLock lock (loaderLock);
+        if (! loadPending[slot])
+            loadState[slot] = result.status;
+        keysLoading.store ((int) std::count (loadState.begin(), loadState.end(), LoadState::loading));
+    }
+
+    loadFinished.signal();
 }
 
 void DrovaneProcessor::publishBank (int key, std::shared_ptr<PadStream> stream)
