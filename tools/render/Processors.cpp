@@ -60,9 +60,11 @@ private:
 // from there, and not from another copy of the same plug-in.
 bool runsCodeFrom (const juce::File& bundle)
 {
-    const auto inside = juce::File (bundle.getFullPathName()).getLinkedTarget().getFullPathName() + "/";
+    // The maps name files by their real paths.
     char resolved[PATH_MAX];
-    const auto prefix = realpath (inside.toRawUTF8(), resolved) != nullptr ? juce::String (resolved) + "/" : inside;
+    if (realpath (bundle.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return false;
+    const auto prefix = juce::String (resolved) + "/";
 
     juce::StringArray maps;
     maps.addLines (juce::File ("/proc/self/maps").loadFileAsString());
