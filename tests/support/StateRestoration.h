@@ -116,10 +116,10 @@ struct UnhurriedHost : juce::AudioProcessorListener
 /** expectEveryParameterRestored's check, with everything that may write a parameter
     running at once: the rounds on a host thread of their own, the processor's timers on
     the message thread (this one, dispatching throughout), audio blocks on a third thread
-    and busy processes loading the machine. Each round sets random values, saves, scrambles them as a host
-    would, restores and reads every parameter back at once. What each must read is what
-    the same state gives the reference, a second instance restored on the message
-    thread, where nothing runs beside it. */
+    and busy processes loading the machine. Each round sets random values, saves,
+    scrambles them as a host would, restores and reads every parameter back at once.
+    What each must read is what the same state gives the reference, a second instance
+    restored on the message thread, where nothing runs beside it. */
 inline void expectRestoresHoldWhileEverythingRuns (juce::AudioProcessor& processor, juce::AudioProcessor& reference,
                                                    int numRounds = 1000)
 {
