@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 class OrderedMidiOutput;
 
@@ -139,6 +140,10 @@ private:
 
     std::array<juce::RangedAudioParameter*, numKeys> keyParameters {};
     juce::RangedAudioParameter* rootParameter = nullptr;
+
+    // Held while the root parameters are written to match the root (timer, editor) and while
+    // a restore installs new ones, so that neither writes over the other's; never on the audio thread.
+    std::mutex rootParametersLock;
 
     std::atomic<int> currentProgram { 3 };
     std::array<std::atomic<float>*, numIds> parameterValues {};

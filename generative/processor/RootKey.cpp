@@ -61,6 +61,7 @@ void DrovaneV2Processor::requestRoot (int key)
 
 void DrovaneV2Processor::syncRootButtons()
 {
+    const std::lock_guard lock (rootParametersLock);
     const ScopedRootFeedback guard (this);
     const auto root = currentRoot.load();
 
@@ -85,9 +86,10 @@ void DrovaneV2Processor::syncRootButtons()
 void DrovaneV2Processor::replaceParameterState (const juce::ValueTree& newState, int root)
 {
     // The new tree's "root" and key buttons would otherwise each set the root on their way in.
+    const std::lock_guard lock (rootParametersLock);
     const ScopedRootFeedback guard (this);
-    drovane::restoreParameters (parameters, newState);
     currentRoot.store (root);
+    drovane::restoreParameters (parameters, newState);
 }
 
 std::uint64_t DrovaneV2Processor::selectedPitches() const

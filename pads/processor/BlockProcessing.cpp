@@ -5,17 +5,20 @@ void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 {
     const juce::ScopedNoDenormals noDenormals;
 
+    if (isNonRealtime())
+        waitForOpeningFiles();
+
     followTransport();
     acquireBank();
 
+    // A request already set the selection when it was made. What this block selects by
+    // MIDI replaces the selection only if nothing (a request, a restore) changed it meanwhile.
+    auto selectionBefore = selectedKey.load();
     const auto settings = blockSettings();
-    if (isKey (settings.requestedKey))
-        selectedKey.exchange (settings.requestedKey);
-
     const auto outcome = player.process (buffer, midi, settings);
 
     if (isKey (outcome.selectedKey))
-        selectedKey.exchange (outcome.selectedKey);
+        selectedKey.compare_exchange_strong (selectionBefore, outcome.selectedKey);
     if (outcome.stopped)
         playing.store (false);
 
@@ -23,6 +26,18 @@ void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     // Velloran makes sound only: nothing is passed through and nothing generated.
     midi.clear();
+}
+
+// Rendering faster than real time, a block first waits (a bounded time) for the pad files
+// still opening: an export must not begin without a key only because it outran the loader.
+void DrovaneProcessor::waitForOpeningFiles()
+{
+    constexpr juce::uint32 longestWaitMs = 10000;
+    const auto deadline = juce::Time::getMillisecondCounter() + longestWaitMs;
+
+    for (auto now = juce::Time::getMillisecondCounter(); keysLoading.load() > 0 && now < deadline;
+         now = juce::Time::getMillisecondCounter())
+        loadFinished.wait ((int) (deadline - now));
 }
 
 void DrovaneProcessor::followTransport()

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 /** Velloran: twelve pad files, one per key, streamed, looped and crossfaded.
@@ -112,12 +113,14 @@ private:
 
     void changePlaybackRate (double rate);
     void reloadStreamsAtOtherRates();
+    void countKeysLoading();   // with loaderLock held, after loadState changed
     void loadPendingKey (int key);
     void publishBank (int key, std::shared_ptr<PadStream> stream);
     void markFailedStreams();
     void releaseRetiredBanks();
 
     // Steps of processBlock.
+    void waitForOpeningFiles();
     void followTransport();
     PadPlayer::BlockSettings blockSettings();
     void publishLevels();
@@ -125,6 +128,10 @@ private:
     static constexpr bool isOn (float rawValue) noexcept { return rawValue >= 0.5f; }
 
     std::atomic<juce::Thread::ThreadID> syncThreadId { nullptr };
+
+    // Held while the pads and "play" are written to match the selection (timer, editor) and
+    // while a restore installs new values, so that neither writes over the other's; never on the audio thread.
+    std::mutex controllerParametersLock;
     std::array<juce::RangedAudioParameter*, numKeys> padParameters {};
     juce::RangedAudioParameter* playParameter = nullptr;
     std::atomic<float>* playbackMode = nullptr;
@@ -146,6 +153,8 @@ private:
     std::array<LoadState, numKeys> loadState {};
     std::array<bool, numKeys> loadPending {};
     std::array<bool, numKeys> rateCheckPending {};   // shown loading since a rate change, until checked
+    std::atomic<int> keysLoading { 0 };       // how many keys loadState shows "loading", for the audio thread
+    juce::WaitableEvent loadFinished;         // loader → a render waiting for the files
 
     std::unique_ptr<Bank> latestBank;                  // loader thread only
     std::vector<std::unique_ptr<Bank>> retiredBanks;   // loader thread only

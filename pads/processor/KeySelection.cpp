@@ -73,6 +73,7 @@ void DrovaneProcessor::parameterChanged (const juce::String& parameterID, float 
 
 void DrovaneProcessor::syncControllerParameters()
 {
+    const std::lock_guard lock (controllerParametersLock);
     const auto previous = syncThreadId.exchange (juce::Thread::getCurrentThreadId());
 
     const auto playTarget = playing.load() ? 1.0f : 0.0f;

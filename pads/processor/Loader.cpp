@@ -78,6 +78,7 @@ bool DrovaneProcessor::loadFile (int key, const juce::File& file)
         padFiles[(size_t) key] = file;
         loadState[(size_t) key] = LoadState::loading;
         loadPending[(size_t) key] = true;
+        countKeysLoading();
     }
 
     notify();
@@ -207,9 +208,12 @@ void DrovaneProcessor::loadPendingKey (int key)
     // A failed load publishes an empty handle, so the key's previous file stops too.
     publishBank (key, std::move (result.stream));
 
-    const juce::ScopedLock lock (loaderLock);
-    if (! loadPending[slot])
-        loadState[slot] = result.status;
+    {
+        const juce::ScopedLock lock (loaderLock);
+        if (! loadPending[slot])
+            loadState[slot] = result.status;
+        countKeysLoading();
+    }
 }
 
 // A host's new rate: every stream at another rate is loaded again, converted for it, the
@@ -229,6 +233,8 @@ void DrovaneProcessor::changePlaybackRate (double rate)
                 rateCheckPending[key] = true;
             }
         }
+
+        countKeysLoading();
     }
 
     notify();
@@ -257,6 +263,15 @@ void DrovaneProcessor::reloadStreamsAtOtherRates()
             loadState[key] = LoadState::ready;
         }
     }
+
+    countKeysLoading();
+}
+
+// An offline render waits on this count for the keys still opening or converting.
+void DrovaneProcessor::countKeysLoading()
+{
+    keysLoading.store ((int) std::count (loadState.begin(), loadState.end(), LoadState::loading));
+    loadFinished.signal();
 }
 
 void DrovaneProcessor::publishBank (int key, std::shared_ptr<PadStream> stream)

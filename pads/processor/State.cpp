@@ -62,6 +62,7 @@ void DrovaneProcessor::setStateInformation (const void* data, int sizeInBytes)
         loadFile (key, saved->files[(size_t) key]);
 
     const auto key = saved->selectedKey;
+    const std::lock_guard lock (controllerParametersLock);
 
     if (auto tree = saved->parameters; tree.isValid())
     {

@@ -76,11 +76,20 @@ std::string describe (const juce::MidiMessageSequence& midi)
 class ToolAsHostTest : public testing::TestWithParam<Bundle>
 {
 public:
-    // A home of its own: JUCE's LV2 host would load a copy installed in ~/.lv2 first.
+    // A home of its own, where hosts look first, holding a decoy of every bundle: the same
+    // plug-in, with a binary that cannot load. The build's bundles must load all the same,
+    // as they must beside a copy a user installed there or the package installed.
     static void SetUpTestSuite()
     {
         home = juce::File::createTempFile ("home");
-        home.createDirectory();
+        for (const auto* path : { OSTREVO_VST3, OSTREVO_LV2, VELLORAN_VST3, VELLORAN_LV2 })
+        {
+            const juce::File bundle (path);
+            const auto decoy = home.getChildFile (bundle.hasFileExtension ("lv2") ? ".lv2" : ".vst3").getChildFile (bundle.getFileName());
+            ASSERT_TRUE (decoy.createDirectory() && bundle.copyDirectoryTo (decoy));
+            for (const auto& binary : decoy.findChildFiles (juce::File::findFiles, true, "*.so"))
+                ASSERT_TRUE (binary.replaceWithText ("not a shared object"));
+        }
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
 
@@ -141,7 +150,6 @@ protected:
             // A restored state never starts playing: the host starts it again.
             const auto& start = velloran ? velloranStart : ostrevoStart;
             EXPECT_TRUE (host.setParameter (start.parameter, start.value));
-            juce::Thread::sleep (500);   // the pad files open in the background
 
             // C, then G again: Velloran changes keys, Ostrevo passes the notes through.
             juce::MidiMessageSequence input;

@@ -27,6 +27,17 @@ cat > "$HOME/.config/ardour7/config" <<'XML'
 <Ardour><Config><Option name="hide-dummy-backend" value="0"/></Config></Ardour>
 XML
 
+# A decoy where Ardour looks first: the same plug-in, with a binary that cannot load.
+# The check must play the bundle given, as it must beside a copy a user or the package
+# installed. LV2 plug-ins are searched in LV2_PATH alone: the bundle's folder and a
+# folder holding Ardour's own synth only.
+decoy=$HOME/.${format,,}/$(basename "$bundle")
+mkdir -p "$decoy"
+cp -r "$bundle/." "$decoy"
+find "$decoy" -name '*.so' -exec sh -c 'echo "not a shared object" > "$1"' sh {} \;
+mkdir "$work/lv2"
+ln -s /usr/lib/lv2/reasonablesynth.lv2 "$work/lv2/"
+
 name=$(basename "$bundle"); name=${name%.*}
 if [ "$format" = VST3 ]; then
     scan=$(LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 60 /usr/lib/ardour7/ardour-vst3-scanner -f "$bundle" 2>&1 || true)
@@ -36,7 +47,7 @@ if [ "$format" = VST3 ]; then
     VST3_PATH=$(dirname "$bundle")
 else
     export LV2_PATH
-    LV2_PATH=$(dirname "$bundle"):/usr/lib/lv2
+    LV2_PATH=$(dirname "$bundle"):$work/lv2
 fi
 
 export PLUGIN_ID=$id PLUGIN_TYPE=$format PLUGIN_ROLE=$role SYNTH_ID=$synth PARAMS=$params

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 // A host exporting faster than real time must get every frame of the file; in real
 // time the render never waits and covers what the disk has not delivered.
@@ -123,4 +124,21 @@ TEST_F (PadBounce, InRealTimeTheRenderOutrunsTheDiskAndHoldsAndFades)
     }
 
     FAIL() << "the real-time render never missed a frame";
+}
+
+// A project opened and exported at once: the first block waits for the file still
+// opening (here opened by a loader pass that starts only after the block has begun),
+// so the export does not start without its key.
+TEST_F (PadRender, ExportingWaitsForTheFilesStillOpening)
+{
+    processor.setNonRealtime (true);
+    probe.holdLoader();
+    processor.loadFile (0, folder.write ("c.wav", testsupport::TestAudio {}));
+
+    std::thread loader ([this] { probe.runLoaderPass(); });
+    render (1);
+    loader.join();
+
+    EXPECT_NE (probe.stream (0), nullptr);
+    EXPECT_EQ (processor.getLoadStatus (0), statustext::ready);
 }

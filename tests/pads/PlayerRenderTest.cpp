@@ -121,6 +121,47 @@ TEST_F (PadPlaying, TakingBackTheOutgoingKeyMidFadeResumesFromItsGain)
     EXPECT_EQ (player.keyGain (1), 0.0f);
 }
 
+TEST_F (PadPlaying, ASilentKeySelectedAgainStartsFromItsFirstFrame)
+{
+    load (0, TestAudio {});
+    load (1, TestAudio {});
+    playAtFullGain();
+    requestKey (1);
+    render (samplesOf (0.6));
+    ASSERT_EQ (player.keyGain (0), 0.0f);
+    ASSERT_GT (player.position (0), 0.0);
+
+    requestKey (0);
+    const auto output = render (blockSize);
+
+    // The crossfade's first gains are tiny, so the frames are checked through the position.
+    EXPECT_EQ (player.position (0), (double) blockSize);
+    EXPECT_GT (output.getMagnitude (0, blockSize), 0.0f);
+}
+
+// Two note-ons at one sample: the second takes back the key that is still fully open,
+// which must hold its level through the crossfade that follows, not fall with the cosine.
+TEST_F (PadPlaying, AChordThatEndsOnTheOpenKeyKeepsItsLevel)
+{
+    load (0, constantFile (0.5f));
+    load (1, constantFile (0.25f));
+    playAtFullGain();
+    settings.midiTriggers = true;
+
+    juce::MidiBuffer chord;
+    chord.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100), 100);
+    chord.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 100);
+    juce::AudioBuffer<float> block (2, blockSize);
+    process (block, chord);
+    ASSERT_EQ (player.crossfadeTarget(), 0);
+
+    const auto output = render (samplesOf (0.5));
+    EXPECT_EQ (player.keyGain (0), 1.0f);
+    for (const auto* buffer : std::array<const juce::AudioBuffer<float>*, 2> { &block, &output })
+        for (int n = 0; n < buffer->getNumSamples(); ++n)
+            ASSERT_NEAR (buffer->getSample (0, n), 0.5f / keyScale, 1.0e-6f) << "sample " << n;
+}
+
 TEST_F (PadPlaying, TheMasterFadeFollowsASmoothstepOfALinearRamp)
 {
     load (0, sineFile (48000.0));
@@ -311,7 +352,7 @@ class PadPlayingDropout : public PadPlaying, public ::testing::WithParamInterfac
 
 // Frames stop arriving: the last one is held and fades out over 128 samples, and the
 // position waits. Exporting, the render first waits a bounded time for the disk.
-TEST_P (PadPlayingDropout, AStreamThatStopsDeliveringHoldsAndFadesOut)
+TEST_P (PadPlayingDropout, AStreamThatStopsDeliveringHoldsAndFadesOutThenFadesBackIn)
 {
     TestAudio longFile;
     longFile.frames = 10 * PadStream::pageFrames;
@@ -351,6 +392,25 @@ TEST_P (PadPlayingDropout, AStreamThatStopsDeliveringHoldsAndFadesOut)
     EXPECT_EQ (player.position (0), (double) (lastCachedFrame + 1)) << "the position waits for the missing frame";
     EXPECT_TRUE (player.isHoldingFrame (0));
     EXPECT_EQ (stream->wantedPosition.load(), lastCachedFrame + 1);
+
+    // The disk catches up: the missing frames play from where they were, fading back in over 128 samples.
+    stream->startThread();
+    constexpr juce::int64 lastNeeded = lastCachedFrame + blockSize;
+    for (int tries = 0; tries < 5000 && ! stream->readFrame (lastNeeded, 0.0f, frame.data()); ++tries)
+        juce::Thread::sleep (1);
+    ASSERT_TRUE (stream->readFrame (lastNeeded, 0.0f, frame.data()));
+
+    const auto recovered = render (blockSize);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int n = 0; n < blockSize; ++n)
+        {
+            const auto fade = juce::jmin (1.0f, (float) (n + 1) / 128.0f);
+            ASSERT_NEAR (recovered.getSample (channel, n), identifyingSample (channel, lastCachedFrame + 1 + n) * fade / keyScale, 1.0e-6f)
+                << "sample " << n;
+        }
+
+    EXPECT_FALSE (player.isHoldingFrame (0));
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, PadPlayingDropout,

@@ -1,4 +1,5 @@
 #include "pads/processor/DrovaneProcessor.h"
+#include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,8 @@ protected:
 
     void setFromHost (const juce::String& id, float value) { parameter (id).setValueNotifyingHost (value); }
 
-    // Lets the processor's 30 Hz timer fire a few times.
-    static void letTimerRun() { juce::MessageManager::getInstance()->runDispatchLoopUntil (120); }
+    /** Lets the processor's timer run until the parameters show what it mirrors. */
+    static bool timerMirrors (const std::function<bool()>& shown) { return testsupport::dispatchUntil (shown); }
 
     DrovaneProcessor processor;
     HostRecorder host { processor };
@@ -128,9 +129,7 @@ TEST_F (PadKeySelection, HostSwitchingAPadOnSelectsItAndTheTimerClearsTheOthers)
     EXPECT_EQ (processor.requestedKey.load(), 4);
     EXPECT_TRUE (isOn ("pad_c"));   // still on until the timer mirrors the selection
 
-    letTimerRun();
-
-    EXPECT_EQ (padsOn(), std::vector<int> { 4 });
+    EXPECT_TRUE (timerMirrors ([this] { return padsOn() == std::vector<int> { 4 }; }));
     EXPECT_EQ (host.trace ("pad_c"), "bv0e");
 }
 
@@ -143,9 +142,7 @@ TEST_F (PadKeySelection, SwitchingTheSelectedPadOffKeepsTheSelectionAndTheTimerR
     EXPECT_EQ (processor.selectedKey.load(), 4);
     EXPECT_TRUE (padsOn().empty());
 
-    letTimerRun();
-
-    EXPECT_EQ (padsOn(), std::vector<int> { 4 });
+    EXPECT_TRUE (timerMirrors ([this] { return padsOn() == std::vector<int> { 4 }; }));
     // The timer's own write must not come back as a new key request.
     EXPECT_EQ (processor.requestedKey.load(), -1);
     EXPECT_EQ (processor.selectedKey.load(), 4);
@@ -194,13 +191,11 @@ TEST_F (PadKeySelection, TransportModeIgnoresPlayAndSetPlaying)
 
     // The transport starts playback (the audio thread stores it); "play" follows on the next tick.
     processor.playing.store (true);
-    letTimerRun();
-    EXPECT_TRUE (isOn ("play"));
+    EXPECT_TRUE (timerMirrors ([this] { return isOn ("play"); }));
     EXPECT_TRUE (processor.playing.load());
 
     processor.playing.store (false);
-    letTimerRun();
-    EXPECT_FALSE (isOn ("play"));
+    EXPECT_TRUE (timerMirrors ([this] { return ! isOn ("play"); }));
 }
 
 TEST_F (PadKeySelection, ChangingThePlaybackModeStopsPlayback)

@@ -91,6 +91,14 @@ TEST (PadStateRestoration, EveryParameterReadsAsSavedAsSoonAsARestoreReturns)
     testsupport::expectEveryParameterRestored (processor, { "play" });
 }
 
+// Nothing that began before a restore (the timer mirroring the selected key into the pads,
+// the audio thread taking a key request) may write a parameter after it returns, whichever threads run them.
+TEST (PadStateRestoration, RestoresHoldWhileTimersAudioAndOtherProcessesRun)
+{
+    DrovaneProcessor processor, reference;
+    testsupport::expectRestoresHoldWhileEverythingRuns (processor, reference);
+}
+
 TEST_F (PadState, RestoringWhilePlayingStopsWithTheMasterFade)
 {
     load (0, TestAudio {});

@@ -86,13 +86,24 @@ TEST_F (EditorPictures, RunningWithSoundingKeysAndParticles)
         return false;
     };
 
-    // Particles live by the clock: a loaded machine may paint after they faded, so refresh
-    // and look again for a while before saying there are none.
-    auto performance = render (0, "performance-running");
-    for (int look = 0; look < 30 && ! glows (performance); ++look)
+    // Particles live by the clock, and one just born is still transparent: each look first
+    // dates the born ones to a third of their life, so that a paint delayed by a loaded
+    // machine still finds them bright. A look that came too late is simply taken again.
+    const auto bornAThirdOfALifeAgo = [this]
     {
-        editor->timerCallback();
-        std::this_thread::sleep_for (std::chrono::milliseconds (33));
+        using Emitter = DrovaneV2Editor::Keyboard::Emitter;
+        const auto born = juce::Time::getMillisecondCounterHiRes() - Emitter::lifeMs / 3.0;
+        for (auto& emitter : ui.keyboard.emitters)
+            if (emitter.lastSpawn > 0)
+                for (auto& particle : emitter.particles)
+                    if (particle.born > 0)
+                        emitter.lastSpawn = particle.born = born;
+    };
+
+    juce::Image performance;
+    for (int look = 0; look < 30 && (look == 0 || ! glows (performance)); ++look)
+    {
+        bornAThirdOfALifeAgo();
         performance = render (0, "performance-running");
     }
     EXPECT_TRUE (glows (performance));

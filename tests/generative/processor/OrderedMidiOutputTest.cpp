@@ -39,6 +39,9 @@ TEST (OrderedMidiOutput, LeavesTheBufferAsAddEventDoes)
           { { { 0xF0, 0x7E, 0x01, 0xF7, 0x00, 0x00 }, 1 }, { { 0xC0, 5, 0 }, 2 }, { { 0xFF, 0x2F, 0x00, 0x12 }, 3 } } },
         { "a message without a status byte", {},
           { { { 0x90, 60, 90 }, 1 }, { { 0x40, 0x10 }, 2 }, { { 0x80, 60, 0 }, 3 } } },
+        { "earlier events after shorter and longer messages", {},
+          { { { 0x90, 60, 90 }, 1 }, { { 0xC0, 5 }, 6 }, { { 0x90, 61, 90 }, 4 },
+            { { 0xF0, 0x7E, 0x01, 0xF7 }, 9 }, { { 0x80, 60, 0 }, 8 } } },
     };
 
     for (const auto& c : cases)

@@ -133,6 +133,14 @@ TEST (State, EveryParameterReadsAsSavedAsSoonAsARestoreReturns)
     testsupport::expectEveryParameterRestored (processor, { "run" });
 }
 
+// Nothing that began before a restore (the timer mirroring the root into the key buttons,
+// the audio thread's root change) may write a parameter after it returns, whichever threads run them.
+TEST (State, RestoresHoldWhileTimersAudioAndOtherProcessesRun)
+{
+    DrovaneV2Processor processor, reference;
+    testsupport::expectRestoresHoldWhileEverythingRuns (processor, reference);
+}
+
 TEST (State, DataThatIsNotOurStateChangesNothing)
 {
     const auto valid = [] { DrovaneV2Processor p; scramble (p); return save (p); }();
