@@ -142,3 +142,20 @@ TEST_F (PadRender, ExportingWaitsForTheFilesStillOpening)
     EXPECT_NE (probe.stream (0), nullptr);
     EXPECT_EQ (processor.getLoadStatus (0), statustext::ready);
 }
+
+TEST_F (PadRender, ExportingAfterARateChangeWaitsForTheFilesConvertedAgain)
+{
+    load (0, testsupport::sineFile (44100.0));
+    processor.setNonRealtime (true);
+    probe.holdLoader();
+
+    constexpr double newRate = 96000.0;
+    processor.prepareToPlay (newRate, blockSize);
+
+    std::thread loader ([this] { probe.runLoaderPass(); });
+    render (1);
+    loader.join();
+
+    ASSERT_NE (probe.stream (0), nullptr);
+    EXPECT_EQ (probe.stream (0)->sampleRate, newRate);
+}
