@@ -71,7 +71,9 @@ SourcePosition sourcePosition (juce::int64 frame, juce::int64 sourceLength, juce
 
 // Compiled twice on x86-64 with GCC: for processors with AVX2 and FMA, which take eight
 // taps in one step, and for all others; the choice is made once, when the program loads.
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+// Not under ThreadSanitizer: the loader runs the choosing code before the sanitizer's
+// runtime is ready for the checks compiled into it.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && ! defined(__SANITIZE_THREAD__)
  #define DROVANE_FILTER_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #else
  #define DROVANE_FILTER_CLONES
