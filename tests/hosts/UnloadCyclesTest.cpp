@@ -31,7 +31,7 @@ struct Binary
     const char* bundle;
 };
 
-// Processes that spin for as long as the test suite runs, so that the module's threads
+// Processes that spin for as long as the test runs, so that the module's threads
 // are preempted at any point; they end with the test program, however it ends.
 class BusyMachine
 {
@@ -185,24 +185,26 @@ TEST_F (UnloadCyclesTest, EachBinaryLoadsUsesAndUnloadsManyTimesUnderLoad)
 {
     const BusyMachine busy;
     juce::Random random (42);
-    for (const auto& binary : { Binary { Plugin::velloran, VELLORAN_LV2 },
-                                Binary { Plugin::ostrevo, OSTREVO_LV2 },
-                                Binary { Plugin::velloran, VELLORAN_VST3 },
-                                Binary { Plugin::ostrevo, OSTREVO_VST3 } })
+    const Binary binaries[] { { Plugin::velloran, VELLORAN_LV2 },
+                              { Plugin::ostrevo, OSTREVO_LV2 },
+                              { Plugin::velloran, VELLORAN_VST3 },
+                              { Plugin::ostrevo, OSTREVO_VST3 } };
+    for (const auto& binary : binaries)
     {
         SCOPED_TRACE (binary.bundle);
         for (int i = 0; i < cycles && ! HasFatalFailure(); ++i)
             cycle (binary, random);
-
-        // JUCE's LV2 host closes the module with its last instance. Its VST3 host keeps
-        // modules open until the framework shuts down, which a host does as it quits.
-        if (juce::String (binary.bundle).endsWith (".vst3"))
-            juce::DeletedAtShutdown::deleteAll();
-
-        // Its detached threads (the framework's timer and message threads among them) are
-        // reported stopped just before they return through the module's code: the module
-        // stays mapped once loaded, so that code is still there.
-        EXPECT_TRUE (isMapped (binary.bundle)) << "the module was unmapped after its last instance went";
     }
+
+    // JUCE's LV2 host closes a module with its last instance; its VST3 host keeps
+    // modules open until the framework shuts down, as a host does when it quits.
+    // (Windows are opened no more after that: its X embedding would use freed state.)
+    juce::DeletedAtShutdown::deleteAll();
+
+    // The module's detached threads (the framework's timer and message threads among
+    // them) are reported stopped just before they return through its code: a module
+    // stays mapped once loaded, so that code is still there.
+    for (const auto& binary : binaries)
+        EXPECT_TRUE (isMapped (binary.bundle)) << binary.bundle << " was unmapped after its last instance went";
 }
 } // namespace
