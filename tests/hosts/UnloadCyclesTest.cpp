@@ -3,6 +3,7 @@
 // editor open on a display, audio blocks running on a thread of their own, parameters
 // moving, Velloran streaming pad files. A thread the module started that is still
 // returning through its code when the module goes away crashes the host here.
+#include "pads/processor/PadState.h"
 #include "tests/support/HeadlessEditor.h"
 #include "tests/support/TestAudioFiles.h"
 #include "tools/render/Processors.h"
@@ -120,12 +121,11 @@ protected:
     // Velloran gets two pad files, so its loader and disk readers run too.
     void givePadFiles (juce::AudioProcessor& processor)
     {
-        juce::XmlElement state ("Drovane");
-        state.setAttribute ("selectedKey", 0);
-        state.setAttribute ("file0", pads[0].getFullPathName());
-        state.setAttribute ("file7", pads[1].getFullPathName());
+        PadState state;
+        state.files[0] = pads[0];
+        state.files[7] = pads[1];
         juce::MemoryBlock data;
-        juce::AudioProcessor::copyXmlToBinary (state, data);
+        writePadState (state, data);
         restorePluginState (processor, data);
     }
 
