@@ -35,13 +35,17 @@ juce::String displayProblem()
     if (! x11.open ("libX11.so.6"))
         return "no display could be opened (libX11.so.6 is missing)";
 
+    // Threads first, as the window system asks of Xlib's first call.
+    using InitThreads = int (*)();
     using OpenDisplay = void* (*) (const char*);
     using CloseDisplay = int (*) (void*);
+    const auto initThreads = reinterpret_cast<InitThreads> (x11.getFunction ("XInitThreads"));
     const auto open = reinterpret_cast<OpenDisplay> (x11.getFunction ("XOpenDisplay"));
     const auto close = reinterpret_cast<CloseDisplay> (x11.getFunction ("XCloseDisplay"));
-    if (open == nullptr || close == nullptr)
+    if (initThreads == nullptr || open == nullptr || close == nullptr)
         return "no display could be opened (libX11.so.6 is missing)";
 
+    initThreads();
     auto* display = open (name.toRawUTF8());
     if (display == nullptr)
         return "no display could be opened at DISPLAY=" + name;
