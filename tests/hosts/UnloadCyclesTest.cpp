@@ -209,7 +209,8 @@ TEST_F (UnloadCyclesTest, EachBinaryLoadsUsesAndUnloadsManyTimesUnderLoad)
 
     // JUCE's LV2 host closes a module with its last instance; its VST3 host keeps
     // modules open until the framework shuts down, as a host does when it quits.
-    // (Windows are opened no more after that: its X embedding would use freed state.)
+    // No window opens after that: JUCE 7's X embedding in the host crashed on windows
+    // opened after such a shutdown.
     juce::DeletedAtShutdown::deleteAll();
 
     // The module's detached threads (the framework's timer and message threads among
