@@ -2,7 +2,8 @@
 // validating host does between its checks, while busy processes load the machine: the
 // editor open on a display, audio blocks running on a thread of their own, parameters
 // moving, Velloran streaming pad files. A thread the module started that is still
-// returning through its code when the module goes away crashes the host here.
+// returning through its code when the module goes away, or a timer that runs on a
+// processor the host is deleting, crashes the host here.
 #include "pads/processor/PadState.h"
 #include "tests/support/HeadlessEditor.h"
 #include "tests/support/TestAudioFiles.h"
