@@ -114,6 +114,18 @@ function(drovane_add_plugin target)
         target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/shared/StandaloneApp.cpp")
     endif()
 
+    # A host may unload a module while threads the module started are still returning
+    # through its code: JUCE 7's threads are detached and report themselves stopped just
+    # before they leave (the framework's timer thread, the LV2 wrapper's message thread,
+    # the pad loader and disk readers). Once loaded, a module stays mapped.
+    if(NOT APPLE)
+        foreach(format VST3 LV2)
+            if(TARGET ${target}_${format})
+                target_link_options(${target}_${format} PRIVATE "LINKER:-z,nodelete")
+            endif()
+        endforeach()
+    endif()
+
     # JUCE's shared objects, and the audio devices of its own: they name the JACK client
     # after the plug-in.
     target_link_libraries(${target}

@@ -1,7 +1,9 @@
 // The standalone app of either plug-in: JUCE's standalone window with its settings file
-// (~/.config/<Name>.settings on Linux), and one addition. A quit asked for by a signal
+// (~/.config/<Name>.settings on Linux), and a few additions. A quit asked for by a signal
 // (Ctrl-C in a terminal, the terminal closed, a session ending) saves the plug-in's state
-// as closing the window does, so a player's pads and key come back next time.
+// as closing the window does, so a player's pads and key come back next time. Without a
+// display the app says so and ends with status 1; without a JACK server it says so in
+// one line instead of libjack's own.
 // Compiled into each plug-in with its identity; only the standalone program uses it.
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -13,14 +15,105 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-#if JUCE_LINUX || JUCE_BSD
- #include <csignal>
- #include <fcntl.h>
- #include <unistd.h>
-#endif
+#include "shared/QuitSignals.h"
+
+#include <iostream>
+#include <mutex>
 
 namespace
 {
+#if JUCE_LINUX || JUCE_BSD
+// Why no window can open, or nothing when a display answers. JUCE's own window system
+// would fall back to ":0" where DISPLAY is not set, and crash where no display answers.
+juce::String displayProblem()
+{
+    const juce::String name (std::getenv ("DISPLAY"));
+    if (name.isEmpty())
+        return "no display could be opened (DISPLAY is not set)";
+
+    juce::DynamicLibrary x11;
+    if (! x11.open ("libX11.so.6"))
+        return "no display could be opened (libX11.so.6 is missing)";
+
+    // Threads first, as the window system asks of Xlib's first call.
+    using InitThreads = int (*)();
+    using OpenDisplay = void* (*) (const char*);
+    using CloseDisplay = int (*) (void*);
+    const auto initThreads = reinterpret_cast<InitThreads> (x11.getFunction ("XInitThreads"));
+    const auto open = reinterpret_cast<OpenDisplay> (x11.getFunction ("XOpenDisplay"));
+    const auto close = reinterpret_cast<CloseDisplay> (x11.getFunction ("XCloseDisplay"));
+    if (initThreads == nullptr || open == nullptr || close == nullptr)
+        return "no display could be opened (libX11.so.6 is missing)";
+
+    initThreads();
+    auto* display = open (name.toRawUTF8());
+    if (display == nullptr)
+        return "no display could be opened at DISPLAY=" + name;
+    close (display);
+    return {};
+}
+
+// libjack prints a few lines on the error output each time the audio devices are listed
+// and no JACK server answers. While the app starts they are held: where no server runs
+// one line replaces them, saying which device plays instead; otherwise they are printed
+// as they came, and later ones go straight through.
+class JackMessages
+{
+public:
+    JackMessages()
+    {
+        if (! library.open ("libjack.so.0"))
+            return;
+        using SetFunction = void (*) (void (*) (const char*));
+        for (const auto* setter : { "jack_set_error_function", "jack_set_info_function" })
+            if (const auto set = reinterpret_cast<SetFunction> (library.getFunction (setter)))
+                set (received);
+    }
+
+    void appStarted (juce::AudioDeviceManager& devices)
+    {
+        const std::scoped_lock lock (mutex);
+        holding = false;
+        if (library.getNativeHandle() == nullptr)
+            return;
+
+        for (auto* type : devices.getAvailableDeviceTypes())
+            if (type->getTypeName() == "JACK" && type->getDeviceNames().isEmpty())
+            {
+                auto* device = devices.getCurrentAudioDevice();
+                std::cerr << "JACK is not running: "
+                          << (device != nullptr ? "playing through " + device->getTypeName() + " \"" + device->getName() + "\""
+                                                : juce::String ("no other audio device is open"))
+                          << std::endl;
+                return;
+            }
+
+        for (const auto& message : held)
+            std::cerr << message << '\n';
+        held.clear();
+    }
+
+private:
+    static void received (const char* message)
+    {
+        {
+            const std::scoped_lock lock (mutex);
+            if (holding)
+            {
+                held.emplace_back (message);
+                return;
+            }
+        }
+        std::cerr << message << '\n';
+    }
+
+    static inline std::mutex mutex;
+    static inline bool holding = true;
+    static inline std::vector<std::string> held;
+    juce::DynamicLibrary library;
+};
+#endif
+
 class StandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -43,15 +136,28 @@ public:
 
     void initialise (const juce::String&) override
     {
+       #if JUCE_LINUX || JUCE_BSD
+        if (const auto problem = displayProblem(); problem.isNotEmpty())
+        {
+            std::cerr << getApplicationName() << ": " << problem << std::endl;
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
+       #endif
+
         const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.getUserSettings(), false);
+       #if JUCE_LINUX || JUCE_BSD
+        jackMessages.appStarted (window->pluginHolder->deviceManager);
+       #endif
         window->setVisible (true);
-        quitOnSignals();
+        quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
     }
 
     void shutdown() override
     {
-        stopListeningForSignals();
+        quitSignals = nullptr;
         window = nullptr;
         settings.saveIfNeeded();
     }
@@ -70,51 +176,11 @@ public:
 
 private:
    #if JUCE_LINUX || JUCE_BSD
-    // A signal handler may only write to a pipe; the message thread reads it and quits.
-    // The pipe stays open until the process ends, so a late signal never writes into a
-    // descriptor the app has since reused.
-    static inline int signalPipe[2] { -1, -1 };
-
-    static void signalReceived (int)
-    {
-        const char byte = 0;
-        [[maybe_unused]] const auto written = ::write (signalPipe[1], &byte, 1);
-    }
-
-    void quitOnSignals()
-    {
-        if (::pipe2 (signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-            return;
-
-        juce::LinuxEventLoop::registerFdCallback (signalPipe[0], [this] (int fd)
-        {
-            char byte;
-            while (::read (fd, &byte, 1) > 0) {}
-            systemRequestedQuit();
-        });
-
-        // Once per signal: a second Ctrl-C ends a quit that hangs the way it always did.
-        struct sigaction action {};
-        action.sa_handler = signalReceived;
-        action.sa_flags = static_cast<int> (SA_RESETHAND);
-        sigemptyset (&action.sa_mask);
-        for (const auto signal : { SIGINT, SIGTERM, SIGHUP })
-            sigaction (signal, &action, nullptr);
-    }
-
-    void stopListeningForSignals()
-    {
-        if (signalPipe[0] >= 0)
-            juce::LinuxEventLoop::unregisterFdCallback (signalPipe[0]);
-    }
-   #else
-    // Elsewhere the system asks the app to quit itself, through systemRequestedQuit().
-    void quitOnSignals() {}
-    void stopListeningForSignals() {}
+    JackMessages jackMessages;
    #endif
-
     juce::ApplicationProperties settings;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<QuitSignals> quitSignals;
 };
 } // namespace
 

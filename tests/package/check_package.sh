@@ -40,6 +40,17 @@ for entry in "$root"/usr/share/applications/*.desktop; do
     [ -x "$root/usr/bin/$program" ] || problem "$(basename "$entry") starts $program, which is not in /usr/bin"
 done
 
+# Each LV2 bundle holds every file its manifest names: the plug-in's description, its
+# editor's (ui.ttl) and the binary.
+for manifest in "$root"/usr/lib/lv2/*.lv2/manifest.ttl; do
+    bundle=$(dirname "$manifest")
+    named=$(sed -n 's/.*\(seeAlso\|binary\) *<\([^>:]*\)>.*/\2/p' "$manifest" | sort -u)
+    [ -n "$named" ] || problem "/${manifest#"$root"/} names no files"
+    for file in $named; do
+        [ -e "$bundle/$file" ] || problem "/${bundle#"$root"/}/$file, named in its manifest, is missing"
+    done
+done
+
 LV2_PATH=$root/usr/lib/lv2 lv2ls > "$work/lv2ls.log"
 for uri in "$velloran_uri" "$ostrevo_uri"; do
     grep -qxF "$uri" "$work/lv2ls.log" || problem "lv2ls does not find $uri in the package"

@@ -30,18 +30,21 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 
 # One server name per build folder and app: a run cut short leaves an entry that the
-# next run of the same check takes over, and other checks never collide with it.
+# next run of the same check takes over, and other checks never collide with it. A check
+# that sets jack=no runs where no server answers to that name.
 export JACK_NO_START_SERVER=1
-JACK_DEFAULT_SERVER=drovane-$(pwd | cksum | cut -d' ' -f1)-$app_name
+JACK_DEFAULT_SERVER=drovane-$(pwd | cksum | cut -d' ' -f1)-$app_name${jack:+-$jack}
 export JACK_DEFAULT_SERVER
-# A client gets 5 s to be served: on a loaded machine the default half second refuses some.
-jackd -n "$JACK_DEFAULT_SERVER" -r -t 5000 -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
-server=$!
-# Each probe is a client of its own, and under load the server may refuse one: the first
-# probe that finds it running is the answer.
-running=""
-for _ in $(seq 20); do jack_wait -c 2> /dev/null | grep -qx running && running=yes && break; sleep 0.5; done
-[ -n "$running" ] || fail "JACK did not start: $(cat "$work/jackd.log")"
+if [ "${jack:-yes}" = yes ]; then
+    # A client gets 5 s to be served: on a loaded machine the default half second refuses some.
+    jackd -n "$JACK_DEFAULT_SERVER" -r -t 5000 -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
+    server=$!
+    # Each probe is a client of its own, and under load the server may refuse one: the first
+    # probe that finds it running is the answer.
+    running=""
+    for _ in $(seq 20); do jack_wait -c 2> /dev/null | grep -qx running && running=yes && break; sleep 0.5; done
+    [ -n "$running" ] || fail "JACK did not start: $(cat "$work/jackd.log")"
+fi
 
 has_port() {
     for _ in $(seq 40); do jack_lsp 2> /dev/null | grep -qxF "$1" && return; sleep 0.1; done

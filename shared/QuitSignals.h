@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+/** Ctrl-C, SIGTERM and SIGHUP (the terminal closed, the session ending) turned into a
+    call on the message thread, so that an app quits as if its window were closed and
+    saves what it would save then. Each signal is caught once: a second one ends the
+    process the usual way, so a quit that hangs can still be ended from the terminal.
+    One at a time per process; elsewhere than on Linux the system asks apps to quit
+    through JUCEApplication::systemRequestedQuit() and this does nothing. */
+class QuitSignals
+{
+public:
+    explicit QuitSignals (std::function<void()> quit);
+    ~QuitSignals();
+
+    QuitSignals (const QuitSignals&) = delete;
+    QuitSignals& operator= (const QuitSignals&) = delete;
+
+private:
+    std::function<void()> quit;
+};
