@@ -8,27 +8,28 @@
 #include <ctime>
 #include <map>
 
-// Cost of Velloran's render at 48 kHz stereo from 44.1 kHz files, beside a baseline
-// that does the same interpolation, wrap and mix from a buffer held in memory. The
-// files fit in a stream's resident head, so both read from memory and the difference
-// is the render's own work: gains, fades, dropout bookkeeping, meters.
-// The "realtime" counter is seconds of audio rendered per second. Each render is also
-// given as a ratio to the baseline with as many keys, measured first in the same run
-// ("x_baseline"), which holds on a busy machine, next to its goal ("goal_x").
+// Cost of Velloran's render at 48 kHz stereo from 48 kHz files, beside a baseline that
+// does the same reading, wrap and mix from a buffer held in memory. The files fit in a
+// stream's resident head, so both read from memory and the difference is the render's
+// own work: gains, fades, dropout bookkeeping, meters. A 44.1 kHz file, converted by its
+// stream before the render reads it, costs the render what a 48 kHz one does
+// ("x_same_rate"). Each render is timed in turns with what it is compared with, block
+// for block, and given as a ratio to it ("x_baseline"), which holds on a busy machine,
+// next to its goal ("goal_x").
 namespace
 {
 constexpr double hostRate = 48000.0;
-constexpr double fileRate = 44100.0;
+constexpr double convertedFileRate = 44100.0;
 constexpr int blockSize = 512;
-constexpr juce::int64 fileFrames = 110250;   // 2.5 s
+constexpr double fileSeconds = 2.5;
 constexpr float keyScale = 3.4641016f;
 
-testsupport::TestAudio padFile (int key)
+testsupport::TestAudio padFile (int key, double fileRate)
 {
     testsupport::TestAudio audio;
     audio.sampleRate = fileRate;
-    audio.frames = fileFrames;
-    audio.sample = [key] (int channel, juce::int64 frame)
+    audio.frames = (juce::int64) (fileSeconds * fileRate);
+    audio.sample = [key, fileRate] (int channel, juce::int64 frame)
     {
         const auto hz = 110.0 * std::pow (2.0, key / 12.0) * (channel == 0 ? 1.0 : 1.01);
         return (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * hz * (double) frame / fileRate));
@@ -36,15 +37,16 @@ testsupport::TestAudio padFile (int key)
     return audio;
 }
 
-const juce::File& benchmarkFile (int key)
+const juce::File& benchmarkFile (int key, double fileRate)
 {
     static const testsupport::TemporaryAudioFolder folder;
-    static std::array<juce::File, DrovaneProcessor::numKeys> files;
+    static std::map<std::pair<int, double>, juce::File> files;
 
-    if (files[(size_t) key] == juce::File())
-        files[(size_t) key] = folder.write ("pad" + juce::String (key) + ".wav", padFile (key));
+    auto& file = files[{ key, fileRate }];
+    if (file == juce::File())
+        file = folder.write ("pad" + juce::String (key) + "-" + juce::String ((int) fileRate) + ".wav", padFile (key, fileRate));
 
-    return files[(size_t) key];
+    return file;
 }
 
 // CPU time of this thread alone: the streams' reader threads and the loader must not count.
@@ -55,43 +57,39 @@ double threadCpuNs()
     return (double) now.tv_sec * 1.0e9 + (double) now.tv_nsec;
 }
 
-std::map<int, double> baselineNsPerBlock;   // by number of keys, set by the baselines, which run first
-
-/** Times the loop of a benchmark on this thread's CPU clock. */
-struct BlockTimer
+/** Renders a block with each of two renders in turn, block for block, so that a busy
+    machine weighs on both alike, and reports the first's cost as a ratio to the second's
+    ("ratioName") next to its goal ("goal_x"), and the first's speed ("realtime": seconds
+    of audio rendered per second). */
+template <typename Render, typename Reference>
+void timeInTurns (benchmark::State& state, Render&& render, Reference&& reference, const char* ratioName, double goal)
 {
-    explicit BlockTimer (benchmark::State& s) : state (s) {}
+    auto renderNs = 0.0, referenceNs = 0.0;
 
-    double nsPerBlock() const { return (threadCpuNs() - start) / (double) state.iterations(); }
+    for (auto _ : state)
+    {
+        const auto start = threadCpuNs();
+        render();
+        const auto between = threadCpuNs();
+        reference();
+        renderNs += between - start;
+        referenceNs += threadCpuNs() - between;
+    }
 
-    benchmark::State& state;
-    const double start = threadCpuNs();
-};
-
-void countRealtime (benchmark::State& state)
-{
     const auto seconds = (double) state.iterations() * blockSize / hostRate;
-    state.counters["realtime"] = benchmark::Counter (seconds, benchmark::Counter::kIsRate);
-}
-
-void compareWithBaseline (const BlockTimer& timer, int keys, double goal)
-{
-    countRealtime (timer.state);
-
-    if (const auto baseline = baselineNsPerBlock.find (keys); baseline != baselineNsPerBlock.end())
-        timer.state.counters["x_baseline"] = timer.nsPerBlock() / baseline->second;
-
-    timer.state.counters["goal_x"] = goal;
+    state.counters["realtime"] = seconds / (renderNs * 1.0e-9);
+    state.counters[ratioName] = renderNs / referenceNs;
+    state.counters["goal_x"] = goal;
 }
 
 /** A processor with the given keys loaded, playing key 0 with the master fully open. */
 struct PlayingProcessor
 {
-    explicit PlayingProcessor (int keys)
+    explicit PlayingProcessor (int keys, double fileRate = hostRate)
     {
         processor.prepareToPlay (hostRate, blockSize);
         for (int key = 0; key < keys; ++key)
-            probe.load (key, benchmarkFile (key));
+            probe.load (key, benchmarkFile (key, fileRate));
 
         testsupport::setPlain (processor.parameters, "volume", 1.0f);
         testsupport::setPlain (processor.parameters, "fade", 0.1f);
@@ -115,80 +113,31 @@ struct PlayingProcessor
     juce::MidiBuffer midi;
 };
 
-void renderOneKey (benchmark::State& state)
+/** The baseline: the same files fully resident, interpolated, wrapped and mixed, as a
+    render that reads each file at its own rate would (here a step of one frame). */
+struct InMemoryMix
 {
-    PlayingProcessor playing (1);
-    const BlockTimer timer (state);
-
-    for (auto _ : state)
-        playing.process();
-
-    compareWithBaseline (timer, 1, 1.1);
-}
-
-// Crossfades of 15 s back and forth between two keys: both sound, with a sine and a
-// cosine per sample.
-void renderTwoKeysCrossfading (benchmark::State& state)
-{
-    PlayingProcessor playing (2);
-    testsupport::setPlain (playing.processor.parameters, "crossfade", 15.0f);
-    auto key = 1;
-    playing.processor.requestKey (key);
-    const BlockTimer timer (state);
-
-    for (auto _ : state)
+    explicit InMemoryMix (int keys) : position ((size_t) keys, 0.0), gain (1.0f / (float) keys)
     {
-        playing.process();
-
-        if (playing.probe.player.crossfadeSamplesDone() == playing.probe.player.crossfadeSamples())
-            playing.processor.requestKey (key = 1 - key);
+        for (int key = 0; key < keys; ++key)
+        {
+            const auto audio = padFile (key, hostRate);
+            auto& file = files.emplace_back (2, (int) audio.frames + 1);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int frame = 0; frame <= (int) audio.frames; ++frame)
+                    file.setSample (channel, frame, audio.sample (channel, frame % audio.frames));
+        }
     }
 
-    compareWithBaseline (timer, 2, 1.5);
-}
-
-// All twelve keys held audible at once, the most the render ever reads per sample.
-void renderTwelveKeys (benchmark::State& state)
-{
-    PlayingProcessor playing (DrovaneProcessor::numKeys);
-    playing.probe.padGain.fill (0.5f);
-    const BlockTimer timer (state);
-
-    for (auto _ : state)
-        playing.process();
-
-    compareWithBaseline (timer, DrovaneProcessor::numKeys, 1.2);
-}
-
-// The baseline: the same file content fully resident, interpolated, wrapped and mixed.
-void inMemoryBaseline (benchmark::State& state)
-{
-    const auto keys = (int) state.range (0);
-    std::vector<juce::AudioBuffer<float>> files;
-
-    for (int key = 0; key < keys; ++key)
+    void process()
     {
-        const auto audio = padFile (key);
-        auto& file = files.emplace_back (2, (int) fileFrames + 1);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int frame = 0; frame <= (int) fileFrames; ++frame)
-                file.setSample (channel, frame, audio.sample (channel, frame % fileFrames));
-    }
-
-    std::vector<double> position ((size_t) keys, 0.0);
-    juce::AudioBuffer<float> output (2, blockSize);
-    const auto step = fileRate / hostRate;
-    const auto length = (double) fileFrames;
-    const auto gain = 1.0f / (float) keys;
-    const BlockTimer timer (state);
-
-    for (auto _ : state)
-    {
+        constexpr auto step = 1.0;
+        const auto length = (double) files[0].getNumSamples() - 1.0;
         output.clear();
 
         for (int n = 0; n < blockSize; ++n)
         {
-            for (size_t key = 0; key < (size_t) keys; ++key)
+            for (size_t key = 0; key < files.size(); ++key)
             {
                 auto& p = position[key];
                 const auto frame = (int) p;
@@ -209,12 +158,58 @@ void inMemoryBaseline (benchmark::State& state)
         benchmark::DoNotOptimize (output.getReadPointer (0));
     }
 
-    baselineNsPerBlock[keys] = timer.nsPerBlock();
-    countRealtime (state);
+    std::vector<juce::AudioBuffer<float>> files;
+    std::vector<double> position;
+    const float gain;
+    juce::AudioBuffer<float> output { 2, blockSize };
+};
+
+void renderOneKey (benchmark::State& state)
+{
+    PlayingProcessor playing (1);
+    InMemoryMix baseline (1);
+    timeInTurns (state, [&] { playing.process(); }, [&] { baseline.process(); }, "x_baseline", 1.1);
+}
+
+// A key whose file is converted by its stream costs the render what a same-rate key does.
+void renderOneConvertedKey (benchmark::State& state)
+{
+    PlayingProcessor converted (1, convertedFileRate), sameRate (1);
+    timeInTurns (state, [&] { converted.process(); }, [&] { sameRate.process(); }, "x_same_rate", 1.5);
+}
+
+// Crossfades of 15 s back and forth between two keys: both sound, with a sine and a
+// cosine per sample.
+void renderTwoKeysCrossfading (benchmark::State& state)
+{
+    PlayingProcessor playing (2);
+    InMemoryMix baseline (2);
+    testsupport::setPlain (playing.processor.parameters, "crossfade", 15.0f);
+    auto key = 1;
+    playing.processor.requestKey (key);
+
+    const auto render = [&]
+    {
+        playing.process();
+
+        if (playing.probe.player.crossfadeSamplesDone() == playing.probe.player.crossfadeSamples())
+            playing.processor.requestKey (key = 1 - key);
+    };
+
+    timeInTurns (state, render, [&] { baseline.process(); }, "x_baseline", 1.5);
+}
+
+// All twelve keys held audible at once, the most the render ever reads per sample.
+void renderTwelveKeys (benchmark::State& state)
+{
+    PlayingProcessor playing (DrovaneProcessor::numKeys);
+    InMemoryMix baseline (DrovaneProcessor::numKeys);
+    playing.probe.padGain.fill (0.5f);
+    timeInTurns (state, [&] { playing.process(); }, [&] { baseline.process(); }, "x_baseline", 1.2);
 }
 } // namespace
 
-BENCHMARK (inMemoryBaseline)->Arg (1)->Arg (2)->Arg (12);
 BENCHMARK (renderOneKey);
+BENCHMARK (renderOneConvertedKey);
 BENCHMARK (renderTwoKeysCrossfading);
 BENCHMARK (renderTwelveKeys);

@@ -140,8 +140,8 @@ void readRunFromPage (benchmark::State& state)
         PadStream::PageLease lease (*stream);
         benchmark::DoNotOptimize (lease.readFrame (start, fraction, frame.data()));
 
-        auto position = (double) (start + 1) + fraction;
-        benchmark::DoNotOptimize (lease.readRun (position, 1.0, runFrames - 1, left.data(), right.data()));
+        auto position = start + 1;
+        benchmark::DoNotOptimize (lease.readRun (position, runFrames - 1, left.data(), right.data()));
         benchmark::DoNotOptimize (left);
         benchmark::DoNotOptimize (right);
     });

@@ -25,16 +25,6 @@ float moveTowards (float value, float target, float maxStep) noexcept
                           : juce::jmax (value - maxStep, target);
 }
 
-// The same as fmod (position, length) for every position, without its cost on the
-// common path: position is below length plus one step, and x - length is exact there.
-double wrap (double position, double length) noexcept
-{
-    if (position < length)
-        return position;
-
-    return position < 2.0 * length ? position - length : std::fmod (position, length);
-}
-
 // sin and cos of an angle from 0 to a quarter turn: Taylor series whose first omitted
 // terms stay below 1e-9 there, summed in float to within 2e-7 of the exact values.
 // Plain arithmetic, so that tracing a crossfade over a stretch vectorises.
@@ -224,11 +214,22 @@ void PadPlayer::advanceCrossfade (int length) noexcept
     }
 }
 
-// A key's gain at each sample of a stretch in which a crossfade runs, as advanceCrossfade
-// works it out; null for a key that stays silent throughout.
-const float* PadPlayer::keyGainsOverStretch (int key, int length) noexcept
+// A key's gain at each sample of a stretch: its own gain held, or, where a crossfade
+// runs, the curve advanceCrossfade works out; null for a key silent throughout.
+const float* PadPlayer::keyGainsOverStretch (int key, int length, bool keyGainsMove) noexcept
 {
-    const auto from = fadeStartGain[(size_t) key];
+    const auto slot = (size_t) key;
+
+    if (! keyGainsMove)
+    {
+        if (padGain[slot] <= 0.0f)
+            return nullptr;
+
+        std::fill (stretchKeyGain.begin(), stretchKeyGain.begin() + length, padGain[slot]);
+        return stretchKeyGain.data();
+    }
+
+    const auto from = fadeStartGain[slot];
 
     // The usual crossfade, from silence to a key that was fully open: the curve itself
     // (a rounded square's root is the number squared, so √(0 + s²) is s exactly).
@@ -287,51 +288,39 @@ bool PadPlayer::advanceGains (int length, float targetVolume, float masterStep, 
     return keyGainsMove;
 }
 
-// Adds one key to the output over a stretch: each sample at which both the master and
-// the key are open reads one interpolated frame and moves the key's position on.
-// The frames are read first, in runs from one region of memory where they can be; they
-// are scaled and added to the output over the whole stretch after, which gives the
-// same sums in the same order.
+// Adds one key to the output over a stretch: its frames are read first, in runs from
+// one region of memory where they can be, then scaled and added to the output over the
+// whole stretch, which gives the same sums in the same order as going sample by sample.
 void PadPlayer::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int start, int length,
                         bool keyGainsMove, bool mayWaitForDisk, float& peak) noexcept
 {
-    const auto slot = (size_t) key;
-    const auto* keyGains = keyGainsMove ? keyGainsOverStretch (key, length) : nullptr;
-
+    const auto* keyGains = keyGainsOverStretch (key, length, keyGainsMove);
     if (keyGains == nullptr)
-    {
-        if (keyGainsMove || padGain[slot] <= 0.0f)
-            return;
+        return;
 
-        std::fill (stretchKeyGain.begin(), stretchKeyGain.begin() + length, padGain[slot]);
-        keyGains = stretchKeyGain.data();
-    }
+    readKeyFrames (key, stream, keyGains, length, mayWaitForDisk);
+    addToOutput (buffer, start, length, keyGains, peak);
+}
 
-    const auto increment = stream.sampleRate / sampleRate;
-    const auto fileLength = (double) stream.length;
-    auto position = readPosition[slot];
-    auto dropout = dropoutGain[slot];
-    auto missing = inDropout[slot];
-
-    // A stream writes only a frame it delivers, so the held frame is simply the last one written.
-    auto held = heldFrame[slot];
-    auto* frame = held.data();
-    auto* left = stretchFrames[0].data();
-    auto* right = stretchFrames[1].data();
-    auto* dropouts = stretchDropout.data();
+// Each sample at which both the master and the key are open reads one frame and moves
+// the key's position on; the others read silence and leave it where it is.
+void PadPlayer::readKeyFrames (int key, PadStream& stream, const float* keyGains, int length, bool mayWaitForDisk) noexcept
+{
+    const auto slot = (size_t) key;
+    KeyReading reading { (juce::int64) readPosition[slot], dropoutGain[slot], inDropout[slot], heldFrame[slot] };
     const auto* masterGains = stretchMasterGain.data();
+    const auto isOpen = [&] (int i) { return masterGains[i] > 0.0f && keyGains[i] > 0.0f; };
 
     // Read through a lease, a cache page is pinned once for the stretch, not once a frame.
     PadStream::PageLease lease (stream);
-    const auto isOpen = [&] (int i) { return masterGains[i] > 0.0f && keyGains[i] > 0.0f; };
 
     for (int i = 0; i < length;)
     {
         if (! isOpen (i))
         {
-            left[i] = 0.0f;
-            right[i] = 0.0f;
-            dropouts[i] = 0.0f;
+            stretchFrames[0][(size_t) i] = 0.0f;
+            stretchFrames[1][(size_t) i] = 0.0f;
+            stretchDropout[(size_t) i] = 0.0f;
             ++i;
             continue;
         }
@@ -340,62 +329,86 @@ void PadPlayer::mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& bu
         while (openEnd < length && isOpen (openEnd))
             ++openEnd;
 
-        while (i < openEnd)
-        {
-            // As many frames as one region of memory holds at once, then the frame past
-            // it (the next region, the loop point or a miss) on its own.
-            if (const auto run = lease.readRun (position, increment, openEnd - i, left + i, right + i); run > 0)
-            {
-                position = wrap (position, fileLength);
-                missing = false;
-
-                for (int j = i; j < i + run; ++j)
-                {
-                    if (dropout < 1.0f)
-                        dropout = juce::jmin (dropout + dropoutStep, 1.0f);
-
-                    dropouts[j] = dropout;
-                }
-
-                i += run;
-                held = { left[i - 1], right[i - 1] };
-
-                if (i == openEnd)
-                    break;
-            }
-
-            const auto frameIndex = (juce::int64) position;
-            const auto fraction = (float) (position - (double) frameIndex);
-            const auto delivered = lease.readFrame (frameIndex, fraction, frame)
-                                || (mayWaitForDisk && ! missing
-                                    && lease.waitForFrame (frameIndex, fraction, frame, offlineDiskWaitMs));
-
-            missing = ! delivered;
-
-            if (! delivered)
-                dropout = juce::jmax (dropout - dropoutStep, 0.0f);
-            else if (dropout < 1.0f)
-                dropout = juce::jmin (dropout + dropoutStep, 1.0f);
-
-            left[i] = frame[0];
-            right[i] = frame[1];
-            dropouts[i] = dropout;
-            ++i;
-
-            // A missing frame holds the position, so nothing is skipped once the disk catches up.
-            if (delivered)
-                position = wrap (position + increment, fileLength);
-            else
-                stream.wantedPosition.exchange (frameIndex);
-        }
+        readOpenFrames (stream, lease, reading, i, openEnd, mayWaitForDisk);
+        i = openEnd;
     }
 
-    readPosition[slot] = position;
-    dropoutGain[slot] = dropout;
-    inDropout[slot] = missing;
-    heldFrame[slot] = held;
+    readPosition[slot] = (double) reading.position;
+    dropoutGain[slot] = reading.dropout;
+    inDropout[slot] = reading.missing;
+    heldFrame[slot] = reading.held;
+}
 
-    // Each sample scaled by its gains in the same order as ever; silent samples add zero.
+// Frames for samples from .. to - 1 of the stretch: as many at once as one region of
+// memory holds, then the frame past it (the next region, the loop point or a miss) on its
+// own. A frame the stream does not deliver is covered by the last one it did, faded out,
+// and holds the position, so nothing is skipped once the disk catches up.
+void PadPlayer::readOpenFrames (PadStream& stream, PadStream::PageLease& lease, KeyReading& reading, int from, int to,
+                                bool mayWaitForDisk) noexcept
+{
+    auto* left = stretchFrames[0].data();
+    auto* right = stretchFrames[1].data();
+    auto* dropouts = stretchDropout.data();
+
+    for (int i = from; i < to;)
+    {
+        if (const auto run = lease.readRun (reading.position, to - i, left + i, right + i); run > 0)
+        {
+            if (reading.position == stream.length)
+                reading.position = 0;
+
+            reading.missing = false;
+
+            for (int j = i; j < i + run; ++j)
+            {
+                if (reading.dropout < 1.0f)
+                    reading.dropout = juce::jmin (reading.dropout + dropoutStep, 1.0f);
+
+                dropouts[j] = reading.dropout;
+            }
+
+            i += run;
+            reading.held = { left[i - 1], right[i - 1] };
+
+            if (i == to)
+                break;
+        }
+
+        // A stream writes only a frame it delivers, so the held frame is simply the last one written.
+        auto* frame = reading.held.data();
+        const auto delivered = lease.readFrame (reading.position, 0.0f, frame)
+                            || (mayWaitForDisk && ! reading.missing
+                                && lease.waitForFrame (reading.position, 0.0f, frame, offlineDiskWaitMs));
+
+        reading.missing = ! delivered;
+
+        if (! delivered)
+            reading.dropout = juce::jmax (reading.dropout - dropoutStep, 0.0f);
+        else if (reading.dropout < 1.0f)
+            reading.dropout = juce::jmin (reading.dropout + dropoutStep, 1.0f);
+
+        left[i] = frame[0];
+        right[i] = frame[1];
+        dropouts[i] = reading.dropout;
+        ++i;
+
+        if (delivered)
+            reading.position = reading.position + 1 < stream.length ? reading.position + 1 : 0;
+        else
+            stream.wantedPosition.exchange (reading.position);
+    }
+}
+
+// The read frames scaled by every gain in the same order as ever (silent samples add
+// zero) and added to the output; the key's peak taken from what it added.
+void PadPlayer::addToOutput (juce::AudioBuffer<float>& buffer, int start, int length, const float* keyGains,
+                             float& peak) noexcept
+{
+    auto* left = stretchFrames[0].data();
+    auto* right = stretchFrames[1].data();
+    const auto* dropouts = stretchDropout.data();
+    const auto* masterGains = stretchMasterGain.data();
+
     for (int i = 0; i < length; ++i)
     {
         left[i] = left[i] * keyGains[i] * masterGains[i] * dropouts[i] / keyScale;
@@ -436,7 +449,15 @@ void PadPlayer::tellStream (int key, bool wanted) noexcept
         stream->wantedPosition.exchange (wanted ? (juce::int64) readPosition[(size_t) key] : -1);
 }
 
+// A stream plays only at the rate it serves its frames at: after a host's rate change,
+// a key is silent until the loader has converted its file for the new rate.
 PadStream* PadPlayer::streamOf (int key) const noexcept
+{
+    auto* stream = streamAt (key);
+    return stream != nullptr && stream->sampleRate == sampleRate ? stream : nullptr;
+}
+
+PadStream* PadPlayer::streamAt (int key) const noexcept
 {
     return streams != nullptr ? (*streams)[(size_t) key].get() : nullptr;
 }

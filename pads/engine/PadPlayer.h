@@ -8,7 +8,8 @@
 #include <array>
 #include <memory>
 
-/** Plays twelve pad streams, one per key: reads them at the output rate, crossfades
+/** Plays twelve pad streams, one per key: reads their frames, which they serve at the
+    output rate (a stream at another rate stays silent until it is replaced), crossfades
     equal-power from key to key, fades the whole mix in and out and slews the volume;
     a frame the disk has not delivered yet is covered by holding the last one.
 
@@ -97,15 +98,29 @@ private:
                           BlockOutcome& outcome) noexcept;
     bool advanceGains (int length, float targetVolume, float masterStep, float volumeStep) noexcept;
     void advanceCrossfade (int length) noexcept;
-    const float* keyGainsOverStretch (int key, int length) noexcept;
+    const float* keyGainsOverStretch (int key, int length, bool keyGainsMove) noexcept;
     void mixKey (int key, PadStream& stream, juce::AudioBuffer<float>& buffer, int start, int length,
                  bool keyGainsMove, bool mayWaitForDisk, float& peak) noexcept;
+
+    // Where a key's reading stands, kept in locals while its frames are read.
+    struct KeyReading
+    {
+        juce::int64 position;
+        float dropout;
+        bool missing;
+        std::array<float, 2> held;
+    };
+
+    void readKeyFrames (int key, PadStream& stream, const float* keyGains, int length, bool mayWaitForDisk) noexcept;
+    void readOpenFrames (PadStream& stream, PadStream::PageLease& lease, KeyReading& reading, int from, int to, bool mayWaitForDisk) noexcept;
+    void addToOutput (juce::AudioBuffer<float>& buffer, int start, int length, const float* keyGains, float& peak) noexcept;
     void updateLevels (const std::array<float, numKeys>& blockPeak, int numSamples) noexcept;
     void tellStream (int key, bool wanted) noexcept;
     void resetKey (int key) noexcept;
     PadStream* streamOf (int key) const noexcept;
+    PadStream* streamAt (int key) const noexcept;
 
-    std::array<double, numKeys> readPosition {};
+    std::array<double, numKeys> readPosition {};   // whole frames
     std::array<float, numKeys> padGain {};
     std::array<float, numKeys> fadeStartGain {};
     std::array<float, numKeys> dropoutGain {};   // 1 unless a frame went missing

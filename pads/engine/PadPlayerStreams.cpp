@@ -12,6 +12,10 @@ void PadPlayer::prepare (double newSampleRate, float volume) noexcept
 
     for (size_t key = 0; key < (size_t) numKeys; ++key)
     {
+        // Every key starts again from silence; the next block wakes the ones that sound.
+        if (auto* stream = streamAt ((int) key))
+            stream->wantedPosition.exchange (-1);
+
         levels[key] = 0.0f;
         readPosition[key] = 0.0;
         padGain[key] = 0.0f;
@@ -37,7 +41,7 @@ void PadPlayer::resumeActiveKey() noexcept
 void PadPlayer::release() noexcept
 {
     for (int key = 0; key < numKeys; ++key)
-        if (auto* stream = streamOf (key))
+        if (auto* stream = streamAt (key))
             stream->wantedPosition.exchange (-1);
 
     streams = nullptr;
@@ -62,7 +66,7 @@ void PadPlayer::adopt (const Streams& next) noexcept
 {
     for (int key = 0; key < numKeys; ++key)
     {
-        auto* previous = streamOf (key);
+        auto* previous = streamAt (key);
 
         if (streams != nullptr && previous == next[(size_t) key].get())
             continue;

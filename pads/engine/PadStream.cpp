@@ -20,6 +20,21 @@ constexpr int reopenRetry = 100;
 constexpr int pollAfterFill = 1;
 constexpr int pollWithoutFill = 2;
 
+// The frames a file of fileLength frames at fileRate lasts when played at playbackRate,
+// transposed: rounded to whole frames, so the converted loop's pitch is off by at most
+// half a frame per loop.
+juce::int64 convertedLength (juce::int64 fileLength, double fileRate, double playbackRate, int semitones)
+{
+    if (fileLength <= 0 || ! (fileRate > 0.0))
+        return 0;
+
+    if (playbackRate == fileRate && semitones == 0)
+        return fileLength;
+
+    const auto frames = (double) fileLength * playbackRate / fileRate * std::exp2 (-semitones / 12.0);
+    return juce::jmax ((juce::int64) 1, (juce::int64) std::llround (frames));
+}
+
 // Damaged files must not reach the mix as NaN or as samples far beyond full scale.
 void sanitise (juce::AudioBuffer<float>& buffer, int count) noexcept
 {
@@ -33,21 +48,30 @@ void sanitise (juce::AudioBuffer<float>& buffer, int count) noexcept
 }
 } // namespace
 
-PadStream::PadStream (const juce::File& fileToStream, std::unique_ptr<juce::AudioFormatReader> openedReader)
+PadStream::PadStream (const juce::File& fileToStream, std::unique_ptr<juce::AudioFormatReader> openedReader,
+                      double playbackRate, int semitones)
     : juce::Thread ("Pad disk reader"),
       file (fileToStream),
-      sampleRate (openedReader != nullptr ? openedReader->sampleRate : 0.0),
-      length (openedReader != nullptr ? openedReader->lengthInSamples : 0),
+      fileRate (openedReader != nullptr ? openedReader->sampleRate : 0.0),
+      fileLength (openedReader != nullptr ? openedReader->lengthInSamples : 0),
+      sampleRate (playbackRate > 0.0 ? playbackRate : fileRate),
+      length (convertedLength (fileLength, fileRate, sampleRate, semitones)),
       reader (std::move (openedReader))
 {
     // Every read position is taken modulo the length, so an empty reader has nothing to loop.
-    if (reader == nullptr || length <= 0)
+    if (reader == nullptr || fileLength <= 0 || length <= 0)
         throw std::runtime_error ("Could not decode opening audio");
 
     for (auto& page : pages)
         page.buffer.setSize (channels, (int) pageFrames + 1);
 
     drovane::registerPadFormats (formatManager);
+
+    if (sampleRate != fileRate || semitones != 0)
+    {
+        resampler = std::make_unique<LoopResampler> (fileLength, length);
+        fileFrames.setSize (channels, (int) resampler->mostSourceFor ((int) pageFrames + 1));
+    }
 
     // One frame more than the head covers: for a file that fits entirely, that frame
     // is frame 0 again, so the loop point interpolates seamlessly.
@@ -75,7 +99,9 @@ std::size_t PadStream::getBufferBytes() const noexcept
 {
     constexpr auto bytesPerFrame = (std::size_t) channels * sizeof (float);
     return (std::size_t) head.getNumSamples() * bytesPerFrame
-         + (std::size_t) numPages * (std::size_t) (pageFrames + 1) * bytesPerFrame;
+         + (std::size_t) numPages * (std::size_t) (pageFrames + 1) * bytesPerFrame
+         + (std::size_t) fileFrames.getNumSamples() * bytesPerFrame
+         + (resampler != nullptr ? resampler->getTableBytes() : 0);
 }
 
 //==============================================================================
@@ -202,8 +228,8 @@ bool PadStream::reopen()
     auto reopened = drovane::createPadReader (formatManager, file);
 
     if (reopened == nullptr
-        || reopened->lengthInSamples != length
-        || ! juce::approximatelyEqual (reopened->sampleRate, sampleRate)
+        || reopened->lengthInSamples != fileLength
+        || ! juce::approximatelyEqual (reopened->sampleRate, fileRate)
         || ! drovane::readsToItsEnd (*reopened, file))
         return false;
 
@@ -257,12 +283,41 @@ bool PadStream::fillPage (juce::int64 page, const WantedPages& keep)
     return true;
 }
 
+// The frames the stream serves, from start on and around the loop: the file's own, or
+// converted a page or less at a time from the file's frames they need.
 bool PadStream::decode (juce::AudioBuffer<float>& destination, juce::int64 start, int count)
+{
+    if (resampler == nullptr)
+        return decodeFile (destination, start, count);
+
+    constexpr int mostPerRun = (int) pageFrames + 1;
+
+    for (int done = 0; done < count;)
+    {
+        const auto first = (start + done) % length;
+        const auto run = juce::jmin (count - done, mostPerRun);
+        const auto span = resampler->sourceFor (first, run);
+
+        if (! decodeFile (fileFrames, span.first, (int) span.count))
+            return false;
+
+        resampler->convert (fileFrames.getArrayOfReadPointers(), first, run,
+                            destination.getWritePointer (0, done), destination.getWritePointer (1, done));
+        done += run;
+    }
+
+    destination.setNotClear();
+    return true;
+}
+
+// The file's frames from start on (which may lie before its beginning or beyond its end:
+// the file loops), sanitised.
+bool PadStream::decodeFile (juce::AudioBuffer<float>& destination, juce::int64 start, int count)
 {
     for (int done = 0; done < count;)
     {
-        const auto source = (start + done) % length;
-        const auto chunk = (int) juce::jmin ((juce::int64) (count - done), length - source);
+        const auto source = ((start + done) % fileLength + fileLength) % fileLength;
+        const auto chunk = (int) juce::jmin ((juce::int64) (count - done), fileLength - source);
 
         // Both channel flags: a mono file fills both channels, a wider one gives its first two.
         if (! reader->read (&destination, done, chunk, source, true, true) || threadShouldExit())

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "pads/engine/LoopResampler.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -13,6 +16,11 @@
     fixed-size cache pages that the stream's own reader thread fills ahead of the
     position the audio thread announces in wantedPosition. The file is an endless
     loop: the frame after the last one is frame 0.
+
+    A stream may play its file at another rate than the file's own, transposed or not:
+    then the head and the pages hold the file converted to that rate (by the loader for
+    the head, by the reader thread for the pages), and sampleRate and length describe
+    the converted loop, so that whoever reads it finds whole frames at its own rate.
 
     Threads: the loader constructs and destroys it, the audio thread reads frames (through
     a PageLease or readFrame) and stores wantedPosition, any thread may read readFailed.
@@ -27,10 +35,14 @@ public:
     static constexpr int numPages = 4;
 
     /** Takes over an opened reader, decodes the head and starts the reader thread.
+        The file plays at playbackRate, transposed by the given semitones; a rate of 0
+        plays it at its own rate (transposed or not), and at its own rate untransposed
+        its frames are served exactly as decoded.
         Throws std::runtime_error ("Could not decode opening audio") when the head
         cannot be read, and lets std::bad_alloc through when the buffers cannot be had.
     */
-    PadStream (const juce::File& file, std::unique_ptr<juce::AudioFormatReader> reader);
+    PadStream (const juce::File& file, std::unique_ptr<juce::AudioFormatReader> reader,
+               double playbackRate = 0.0, int semitones = 0);
     ~PadStream() override;
 
     /** The audio thread's reading of a stream over a run of frames, such as one stretch
@@ -70,28 +82,26 @@ public:
             return readFrameFromPages (position, fraction, out);
         }
 
-        /** Reads frames at position, position + step, position + 2 step and so on, as
-            readFrame would, into left and right, for as long as they come from the memory
-            the first one lies in (the head or the page held) and lie before the end of the
-            file; up to count of them. Returns how many it read, and leaves position moved
-            on by step for each, unwrapped. Reads none where readFrame would have to look
-            for a page: the frame after a run is read with readFrame.
-            position must be at least 0 and below length, and step above 0.
+        /** Copies the frames from position on into left and right for as long as they
+            come from the memory the first one lies in (the head or the page held) and lie
+            before the end of the loop; up to count of them. Returns how many it copied and
+            moves position on past them, unwrapped: it reaches length at the loop's end.
+            Copies none where readFrame would have to look for a page: the frame after a
+            run is read with readFrame. position must lie in 0 .. length - 1.
         */
-        int readRun (double& position, double step, int count, float* left, float* right) noexcept
+        int readRun (juce::int64& position, int count, float* left, float* right) noexcept
         {
-            jassert (position >= 0.0 && position < (double) stream.length && step > 0.0);
+            jassert (position >= 0 && position < stream.length);
 
             const float* const* channels = nullptr;
-            auto firstFrame = (juce::int64) position;
+            auto firstFrame = (juce::int64) 0;
             auto endFrame = (juce::int64) stream.head.getNumSamples() - 1;
 
-            if (firstFrame < endFrame)
+            if (position < endFrame)
             {
                 channels = stream.head.getArrayOfReadPointers();
-                firstFrame = 0;
             }
-            else if ((juce::uint64) (firstFrame - heldStart) < (juce::uint64) pageFrames)
+            else if ((juce::uint64) (position - heldStart) < (juce::uint64) pageFrames)
             {
                 channels = heldChannels.data();
                 firstFrame = heldStart;
@@ -102,24 +112,11 @@ public:
                 return 0;
             }
 
-            // Kept in locals: nothing in this loop can change them.
-            const auto* leftSamples = channels[0];
-            const auto* rightSamples = channels[1];
-            const auto end = (double) endFrame;
-            auto at = position;
-            int done = 0;
-
-            for (; done < count && at < end; ++done)
-            {
-                const auto frame = (juce::int64) at;
-                const auto fraction = (float) (at - (double) frame);
-                const auto offset = frame - firstFrame;
-                left[done] = leftSamples[offset] + (leftSamples[offset + 1] - leftSamples[offset]) * fraction;
-                right[done] = rightSamples[offset] + (rightSamples[offset + 1] - rightSamples[offset]) * fraction;
-                at += step;
-            }
-
-            position = at;
+            const auto done = (int) juce::jmin ((juce::int64) count, endFrame - position);
+            const auto offset = position - firstFrame;
+            std::copy_n (channels[0] + offset, done, left);
+            std::copy_n (channels[1] + offset, done, right);
+            position += done;
             return done;
         }
 
@@ -170,12 +167,15 @@ public:
         one. Opening a FIFO blocks until something writes to it, and a device may never end. */
     static bool isStreamable (const juce::File& file);
 
-    /** Bytes of sample memory held by the head and the pages. */
+    /** Bytes of sample memory held by the head, the pages and, for a converted stream,
+        the filter and the file's frames a page is converted from. */
     std::size_t getBufferBytes() const noexcept;
 
     const juce::File file;
-    const double sampleRate;
-    const juce::int64 length;
+    const double fileRate;          // the file's own rate and length
+    const juce::int64 fileLength;
+    const double sampleRate;        // the rate and length of the frames the stream serves:
+    const juce::int64 length;       // the file's own, or the file converted
 
     /** Where the audio thread reads, in frames; -1 while the stream is silent. */
     std::atomic<juce::int64> wantedPosition { -1 };
@@ -207,6 +207,7 @@ private:
     bool isCached (juce::int64 page) const noexcept;
     bool fillPage (juce::int64 page, const WantedPages& keep);
     bool decode (juce::AudioBuffer<float>& destination, juce::int64 start, int count);
+    bool decodeFile (juce::AudioBuffer<float>& destination, juce::int64 start, int count);
 
     juce::AudioBuffer<float> head;
     std::array<Page, numPages> pages;
@@ -214,6 +215,8 @@ private:
     juce::WaitableEvent pageFilled;   // signalled by the reader after each page it fills
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioFormatManager formatManager;
+    std::unique_ptr<LoopResampler> resampler;   // none when the file's frames are served as they are
+    juce::AudioBuffer<float> fileFrames;        // what one page or less is converted from
 
     friend struct PadStreamProbe;
 

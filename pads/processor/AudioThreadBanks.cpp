@@ -1,6 +1,8 @@
 // DrovaneProcessor's side of the bank hand-over, and the player's preparation; audio thread.
 #include "pads/processor/DrovaneProcessor.h"
 
+#include <cmath>
+
 void DrovaneProcessor::acquireBank()
 {
     // Announce the bank before trusting it: once the announcement is seen with the
@@ -32,6 +34,11 @@ void DrovaneProcessor::acquireBank()
 //==============================================================================
 void DrovaneProcessor::prepareToPlay (double newSampleRate, int)
 {
+    // The loader converts the files for a new rate; until a key's stream is ready at it,
+    // the player keeps that key silent.
+    if (newSampleRate > 0.0 && std::isfinite (newSampleRate) && newSampleRate != playbackRate.load())
+        changePlaybackRate (newSampleRate);
+
     player.prepare (newSampleRate, volume->load());
     publishLevels();
     acquireBank();

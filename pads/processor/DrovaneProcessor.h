@@ -110,6 +110,8 @@ private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
 
+    void changePlaybackRate (double rate);
+    void reloadStreamsAtOtherRates();
     void loadPendingKey (int key);
     void publishBank (int key, std::shared_ptr<PadStream> stream);
     void markFailedStreams();
@@ -134,10 +136,16 @@ private:
     //==============================================================================
     juce::AudioFormatManager formatManager;   // loader thread only
 
-    juce::CriticalSection loaderLock;         // guards the three arrays below
+    /** The host's rate, at which the loader has the streams serve their frames; 0 until
+        the first prepareToPlay, when a stream serves its file's own rate. The loader reads
+        it under loaderLock, so that a load and its rate are taken together. */
+    std::atomic<double> playbackRate { 0.0 };
+
+    juce::CriticalSection loaderLock;         // guards the four arrays below
     std::array<juce::File, numKeys> padFiles;
     std::array<LoadState, numKeys> loadState {};
     std::array<bool, numKeys> loadPending {};
+    std::array<bool, numKeys> rateCheckPending {};   // shown loading since a rate change, until checked
 
     std::unique_ptr<Bank> latestBank;                  // loader thread only
     std::vector<std::unique_ptr<Bank>> retiredBanks;   // loader thread only

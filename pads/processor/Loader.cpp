@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -22,7 +23,8 @@ bool isPlayable (const juce::AudioFormatReader& reader)
 }
 
 // Runs on the loader thread only; every failure becomes a status, nothing escapes.
-LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file)
+// The stream serves its frames at playbackRate (0 while no host has said its rate).
+LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file, double playbackRate)
 {
     if (file.getFullPathName().isEmpty())
         return { nullptr, LoadState::unassigned };
@@ -52,7 +54,7 @@ LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file
 
     try
     {
-        return { std::make_shared<PadStream> (file, std::move (reader)), LoadState::ready };
+        return { std::make_shared<PadStream> (file, std::move (reader), playbackRate), LoadState::ready };
     }
     catch (const std::bad_alloc&)
     {
@@ -160,6 +162,8 @@ void DrovaneProcessor::run()
 // a test that has stopped the loader drives the passes itself, one at a time.
 void DrovaneProcessor::runLoaderPass()
 {
+    reloadStreamsAtOtherRates();
+
     for (int key = 0; key < numKeys && ! juce::Thread::currentThreadShouldExit(); ++key)
         loadPendingKey (key);
 
@@ -171,6 +175,7 @@ void DrovaneProcessor::loadPendingKey (int key)
 {
     const auto slot = (size_t) key;
     juce::File file;
+    double rate = 0.0;
 
     {
         const juce::ScopedLock lock (loaderLock);
@@ -179,9 +184,10 @@ void DrovaneProcessor::loadPendingKey (int key)
 
         loadPending[slot] = false;
         file = padFiles[slot];
+        rate = playbackRate.load();
     }
 
-    auto result = openStream (formatManager, file);
+    auto result = openStream (formatManager, file, rate);
 
     {
         // A newer request arrived while the file was opening: it wins on the next
@@ -189,6 +195,13 @@ void DrovaneProcessor::loadPendingKey (int key)
         const juce::ScopedLock lock (loaderLock);
         if (loadPending[slot])
             return;
+
+        // The host changed its rate while the file was opening: load it again for the new one.
+        if (rate != playbackRate.load())
+        {
+            loadPending[slot] = true;
+            return;
+        }
     }
 
     // A failed load publishes an empty handle, so the key's previous file stops too.
@@ -197,6 +210,53 @@ void DrovaneProcessor::loadPendingKey (int key)
     const juce::ScopedLock lock (loaderLock);
     if (! loadPending[slot])
         loadState[slot] = result.status;
+}
+
+// A host's new rate: every stream at another rate is loaded again, converted for it, the
+// way its file was loaded. The keys that are ready show "Loading..." at once; the loader's
+// next pass finds which of them need converting and leaves the others ready.
+void DrovaneProcessor::changePlaybackRate (double rate)
+{
+    {
+        const juce::ScopedLock lock (loaderLock);
+        playbackRate.store (rate);
+
+        for (size_t key = 0; key < (size_t) numKeys; ++key)
+        {
+            if (loadState[key] == LoadState::ready)
+            {
+                loadState[key] = LoadState::loading;
+                rateCheckPending[key] = true;
+            }
+        }
+    }
+
+    notify();
+}
+
+void DrovaneProcessor::reloadStreamsAtOtherRates()
+{
+    const juce::ScopedLock lock (loaderLock);
+    const auto rate = playbackRate.load();
+
+    for (size_t key = 0; key < (size_t) numKeys; ++key)
+    {
+        const auto checked = std::exchange (rateCheckPending[key], false);
+        const auto& stream = latestBank->streams[key];
+
+        if (loadPending[key])
+            continue;
+
+        if (rate > 0.0 && stream != nullptr && stream->sampleRate != rate)
+        {
+            loadPending[key] = true;
+            loadState[key] = LoadState::loading;
+        }
+        else if (checked)
+        {
+            loadState[key] = LoadState::ready;
+        }
+    }
 }
 
 void DrovaneProcessor::publishBank (int key, std::shared_ptr<PadStream> stream)

@@ -382,7 +382,8 @@ TEST_F (PadBanks, ReleaseAndPrepareRestartFromTheFirstFrame)
     EXPECT_EQ (oldStream->wantedPosition.load(), -1);
     EXPECT_EQ (processor.padLevel[0].load(), 0.0f);
 
-    processor.prepareToPlay (44100.0, 256);
+    // At the file's own rate, so that the loader has nothing to convert again.
+    processor.prepareToPlay (48000.0, 256);
 
     EXPECT_EQ (probe.stream (0), oldStream);
     EXPECT_EQ (probe.activeKey, -1);
@@ -458,4 +459,46 @@ TEST_F (PadLoaderPasses, AFailedKeysReplacementShowsLoadingUntilReady)
     EXPECT_EQ (processor.getLoadStatus (0), ready);
     processor.acquireBank();
     EXPECT_EQ (playedFile (0), replacement);
+}
+
+// A host that changes its rate while a file is opening: the stream made for the old rate
+// is dropped, and the file is opened again for the new one.
+TEST_F (PadLoaderPasses, ALoadTakenAtTheOldRateIsMadeAgain)
+{
+    processor.prepareToPlay (48000.0, 512);
+    const auto opening = folder.path ("opening.hook");
+    ASSERT_TRUE (opening.create());
+
+    auto opened = 0;
+    probe.formatManager.registerFormat (new OpeningHookFormat ([&]
+    {
+        if (++opened == 1)
+            processor.prepareToPlay (96000.0, 512);
+    }), false);
+
+    processor.loadFile (0, opening);
+    probe.runLoaderPass();
+    EXPECT_EQ (processor.getLoadStatus (0), loading);
+
+    probe.runLoaderPass();
+    EXPECT_EQ (opened, 2);
+    EXPECT_NE (processor.getLoadStatus (0), loading);
+}
+
+// A host that goes back to the rate its streams already serve: nothing is converted again,
+// and the key that showed "Loading..." in between is ready with its stream.
+TEST_F (PadLoaderPasses, AStreamAlreadyAtTheHostsNewRateStaysAndIsReadyAgain)
+{
+    processor.prepareToPlay (48000.0, 512);
+    ASSERT_EQ (loadInOnePass (0, write ("own-rate.wav")), ready);
+    const auto* stream = probe.stream (0);
+
+    processor.prepareToPlay (96000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor.getLoadStatus (0), loading);
+
+    probe.runLoaderPass();
+    processor.acquireBank();
+    EXPECT_EQ (processor.getLoadStatus (0), ready);
+    EXPECT_EQ (probe.stream (0), stream);
 }

@@ -1,4 +1,5 @@
 #include "pads/engine/PadFormats.h"
+#include "tests/pads/ConvertedLoop.h"
 #include "tests/pads/LameFiles.h"
 #include "tests/pads/RenderFixture.h"
 
@@ -132,7 +133,7 @@ TEST_P (Mp3Loops, ReadSamplesFillsEveryChannelAskedForFromTheFile)
 }
 
 // Three loops through the processor, as the straight decode looped: at the file's own rate
-// frame for frame, and at 48 kHz as its linear interpolation.
+// frame for frame, and at 48 kHz as that loop converted.
 TEST_P (Mp3Loops, PlaysAsTheStraightDecodeLoopedAtItsRateAndResampled)
 {
     const auto& c = GetParam();
@@ -145,23 +146,18 @@ TEST_P (Mp3Loops, PlaysAsTheStraightDecodeLoopedAtItsRateAndResampled)
         ASSERT_EQ (probe.load (0, mp3), statustext::ready);
         playAtFullGain();
 
-        const auto step = c.rate / playbackRate;
-        const auto start = probe.player.position (0);
-        const auto output = render ((int) std::ceil ((double) original * 3.0 / step));
+        const auto played = probe.stream (0)->length;
+        const auto loop = playbackRate == c.rate ? decoded : testsupport::convertLoop (decoded, played, 0, (int) played);
+        const auto start = (juce::int64) probe.player.position (0);
+        const auto output = render ((int) played * 3);
 
         for (int channel = 0; channel < 2; ++channel)
         {
-            const auto* file = decoded.getReadPointer (juce::jmin (channel, c.channels - 1));
+            const auto* frames = loop.getReadPointer (juce::jmin (channel, loop.getNumChannels() - 1));
 
             for (int n = 0; n < output.getNumSamples(); ++n)
-            {
-                const auto position = std::fmod (start + n * step, (double) original);
-                const auto frame = (juce::int64) position;
-                const auto fraction = (float) (position - (double) frame);
-                const auto now = file[frame], next = file[(frame + 1) % original];
-                ASSERT_NEAR (output.getSample (channel, n), (now + (next - now) * fraction) / keyScale, 1.0e-5f)
+                ASSERT_NEAR (output.getSample (channel, n), frames[(start + n) % played] / keyScale, 1.0e-5f)
                     << "channel " << channel << ", sample " << n;
-            }
 
             EXPECT_LE (largestStep (output, channel, false), largestStep (decoded, juce::jmin (channel, c.channels - 1), true) / keyScale + 1.0e-4f);
         }

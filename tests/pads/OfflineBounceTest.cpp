@@ -8,25 +8,22 @@
 // time the render never waits and covers what the disk has not delivered.
 namespace
 {
-constexpr double fileRate = 44100.0;
-constexpr double framesPerSample = fileRate / 48000.0;
+// At the host's rate, so that the frames played are the file's own.
+constexpr double fileRate = 48000.0;
+constexpr double framesPerSample = 1.0;
 
 const testsupport::SampleFunction fileSine = testsupport::quantisedSine (440.0, fileRate);
 
-/** What a key at full gain outputs for a position: the file's two neighbouring frames
-    interpolated and scaled by √12, computed as the render computes it. */
+/** What a key at full gain outputs for a position: the file's frame scaled by √12. */
 float expectedOutput (int channel, double position, float keyScale)
 {
-    const auto frame = (juce::int64) position;
-    const auto fraction = (float) (position - (double) frame);
-    const auto first = fileSine (channel, frame);
-    return (first + (fileSine (channel, frame + 1) - first) * fraction) / keyScale;
+    return fileSine (channel, (juce::int64) position) / keyScale;
 }
 
 class PadBounce : public PadRender
 {
 protected:
-    // Five minutes at 44.1 kHz, 16 bits: far more than the resident head, written once.
+    // Five minutes at 48 kHz, 16 bits: far more than the resident head, written once.
     static void SetUpTestSuite()
     {
         audioFolder = new testsupport::TemporaryAudioFolder();

@@ -213,97 +213,94 @@ TEST_F (PadStreamTest, RunsReadWhatFramesReadUpToEachBoundary)
     constexpr juce::int64 past31Bits = juce::int64 (1) << 31; // frame numbers an int cannot hold
     constexpr int count = 600;
 
-    struct Case { const char* name; double start; juce::int64 cacheFrom; bool endsInMiss; juce::int64 frames = shortFile; };
+    struct Case { const char* name; juce::int64 start; juce::int64 cacheFrom; bool endsInMiss; juce::int64 frames = shortFile; };
     const Case cases[] = {
-        { "head to page",       (double) fullHead - 250.25,                 fullHead,                false },
-        { "page to page",       6.0 * page - 250.5,                         5 * page,                false },
-        { "loop point",         (double) shortFile - 250.75,                11 * page,               false },
-        { "page to a miss",     9.0 * page - 250.5,                         6 * page,                true },
-        { "past 2^31 frames",   (double) (past31Bits + 6 * page) - 250.5,   past31Bits + 5 * page,   false, past31Bits + 12 * page },
+        { "head to page",       fullHead - 250,                 fullHead,                false },
+        { "page to page",       6 * page - 250,                 5 * page,                false },
+        { "loop point",         shortFile - 250,                11 * page,               false },
+        { "page to a miss",     9 * page - 250,                 6 * page,                true },
+        { "past 2^31 frames",   past31Bits + 6 * page - 250,    past31Bits + 5 * page,   false, past31Bits + 12 * page },
     };
 
     for (const auto& c : cases)
-        for (const auto step : { 44100.0 / 48000.0, 1.0, 1.7 })
+    {
+        SCOPED_TRACE (c.name);
+        const auto frames = c.frames;
+        PadStream stream (juce::File(), std::make_unique<SyntheticReader> (frames));
+
+        // The pages around the start cached, then the reader left idle so that none changes.
+        const auto firstPage = c.cacheFrom / page;
+        stream.wantedPosition = c.cacheFrom;
+        ASSERT_TRUE (eventually ([&]
         {
-            SCOPED_TRACE (testing::Message() << c.name << ", step " << step);
-            const auto frames = c.frames;
-            PadStream stream (juce::File(), std::make_unique<SyntheticReader> (frames));
+            const auto cached = Probe::cachedPages (stream);
+            return std::count_if (cached.begin(), cached.end(),
+                                  [&] (auto p) { return p >= firstPage && p < firstPage + 3 && p * page < frames; })
+                   == std::min<juce::int64> (3, (frames + page - 1) / page - firstPage);
+        }));
+        stream.wantedPosition = -1;
 
-            // The pages around the start cached, then the reader left idle so that none changes.
-            const auto firstPage = c.cacheFrom / page;
-            stream.wantedPosition = c.cacheFrom;
-            ASSERT_TRUE (eventually ([&]
-            {
-                const auto cached = Probe::cachedPages (stream);
-                return std::count_if (cached.begin(), cached.end(),
-                                      [&] (auto p) { return p >= firstPage && p < firstPage + 3 && p * page < frames; })
-                       == std::min<juce::int64> (3, (frames + page - 1) / page - firstPage);
-            }));
-            stream.wantedPosition = -1;
+        const auto advance = [&] (juce::int64 position) { return position + 1 < frames ? position + 1 : 0; };
+        const auto regionOf = [&] (juce::int64 frame) { return frame < Probe::headFrames (stream) - 1 ? -1 : frame / page; };
 
-            const auto advance = [&] (double position) { position += step; return position < (double) frames ? position : position - (double) frames; };
-            const auto regionOf = [&] (juce::int64 frame) { return frame < Probe::headFrames (stream) - 1 ? -1 : frame / page; };
-
-            // Frame by frame, each on its own lease, up to the first miss.
-            std::vector<std::array<float, 2>> expected;
-            for (auto position = c.start; expected.size() < (size_t) count; position = advance (position))
-            {
-                const auto frameIndex = (juce::int64) position;
-                const auto frame = readAt (stream, frameIndex, (float) (position - (double) frameIndex));
-                if (! frame)
-                    break;
-                expected.push_back (*frame);
-            }
-
-            std::vector<std::array<float, 2>> read;
-            std::array<float, count> left {}, right {};
-            PadStream::PageLease lease (stream);
-            auto position = c.start;
-            std::optional<juce::int64> regionLastRead;
-
-            while (read.size() < (size_t) count)
-            {
-                const auto first = (juce::int64) position;
-                auto next = position;
-                const auto run = lease.readRun (position, step, count - (int) read.size(), left.data(), right.data());
-
-                if (regionLastRead == regionOf (first))
-                {
-                    ASSERT_GT (run, 0) << "no run from frame " << first << ", in the memory the frame before came from";
-                }
-
-                for (int i = 0; i < run; ++i, next += step)
-                {
-                    ASSERT_LT (next, (double) frames) << "a run read past the loop point";
-                    ASSERT_EQ (regionOf ((juce::int64) next), regionOf (first)) << "a run crossed from frame " << first;
-                    read.push_back ({ left[(size_t) i], right[(size_t) i] });
-                }
-
-                ASSERT_EQ (position, next);
-                position = position < (double) frames ? position : position - (double) frames;
-
-                if (read.size() == (size_t) count)
-                    break;
-
-                // A run stops only where the next frame lies elsewhere, or where no page is held yet.
-                const auto frameIndex = (juce::int64) position;
-                if (run > 0)
-                {
-                    ASSERT_NE (regionOf (frameIndex), regionOf (first)) << "a run stopped early at frame " << frameIndex;
-                }
-
-                std::array<float, 2> frame {};
-                if (! lease.readFrame (frameIndex, (float) (position - (double) frameIndex), frame.data()))
-                    break;
-
-                read.push_back (frame);
-                regionLastRead = regionOf (frameIndex);
-                position = advance (position);
-            }
-
-            EXPECT_EQ (read, expected);
-            EXPECT_EQ (read.size() < (size_t) count, c.endsInMiss);
+        // Frame by frame, each on its own lease, up to the first miss.
+        std::vector<std::array<float, 2>> expected;
+        for (auto position = c.start; expected.size() < (size_t) count; position = advance (position))
+        {
+            const auto frame = readAt (stream, position);
+            if (! frame)
+                break;
+            expected.push_back (*frame);
         }
+
+        std::vector<std::array<float, 2>> read;
+        std::array<float, count> left {}, right {};
+        PadStream::PageLease lease (stream);
+        auto position = c.start;
+        std::optional<juce::int64> regionLastRead;
+
+        while (read.size() < (size_t) count)
+        {
+            const auto first = position;
+            const auto run = lease.readRun (position, count - (int) read.size(), left.data(), right.data());
+
+            if (regionLastRead == regionOf (first))
+            {
+                ASSERT_GT (run, 0) << "no run from frame " << first << ", in the memory the frame before came from";
+            }
+
+            ASSERT_EQ (position, first + run);
+            ASSERT_LE (position, frames) << "a run read past the loop point";
+
+            for (int i = 0; i < run; ++i)
+            {
+                ASSERT_EQ (regionOf (first + i), regionOf (first)) << "a run crossed from frame " << first;
+                read.push_back ({ left[(size_t) i], right[(size_t) i] });
+            }
+
+            position = position < frames ? position : 0;
+
+            if (read.size() == (size_t) count)
+                break;
+
+            // A run stops only where the next frame lies elsewhere, or where no page is held yet.
+            if (run > 0)
+            {
+                ASSERT_NE (regionOf (position), regionOf (first)) << "a run stopped early at frame " << position;
+            }
+
+            std::array<float, 2> frame {};
+            if (! lease.readFrame (position, 0.0f, frame.data()))
+                break;
+
+            read.push_back (frame);
+            regionLastRead = regionOf (position);
+            position = advance (position);
+        }
+
+        EXPECT_EQ (read, expected);
+        EXPECT_EQ (read.size() < (size_t) count, c.endsInMiss);
+    }
 }
 
 TEST_F (PadStreamTest, ReaderKeepsThreePagesAheadAndFollowsAJump)

@@ -20,23 +20,38 @@ protected:
 
     ~PadPlaying() override { player.release(); }
 
-    /** Forgets the playback as a host's prepareToPlay does; the selected key plays on at once. */
+    /** Forgets the playback as a host's prepareToPlay does; the selected key plays on at
+        once. At a new rate the streams are made again for it, as the loader makes them. */
     void prepare (double rate)
     {
         player.prepare (rate, settings.volume);
+
+        if (rate != playbackRate)
+        {
+            playbackRate = rate;
+            for (int key = 0; key < PadPlayer::numKeys; ++key)
+                if (const auto& stream = streams[(size_t) key])
+                    streams[(size_t) key] = openStream (stream->file);
+
+            player.adopt (streams);
+        }
+
         player.resumeActiveKey();
     }
 
-    /** Writes a file for a key and hands the player its stream. */
+    /** Writes a file for a key and hands the player its stream, at the player's rate. */
     void load (int key, const testsupport::TestAudio& audio)
     {
-        const auto file = folder.write ("key" + juce::String (key) + ".wav", audio);
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-        ASSERT_NE (reader, nullptr);
-
-        streams[(size_t) key] = std::make_shared<PadStream> (file, std::move (reader));
+        streams[(size_t) key] = openStream (folder.write ("key" + juce::String (key) + ".wav", audio));
+        ASSERT_NE (streams[(size_t) key], nullptr);
         ASSERT_TRUE (player.mayAdopt (streams));
         player.adopt (streams);
+    }
+
+    std::shared_ptr<PadStream> openStream (const juce::File& file)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        return reader != nullptr ? std::make_shared<PadStream> (file, std::move (reader), playbackRate) : nullptr;
     }
 
     void requestKey (int key) { settings.requestedKey = key; }
@@ -88,6 +103,7 @@ protected:
     juce::AudioFormatManager formats;
     PadPlayer::Streams streams;
     PadPlayer player;
+    double playbackRate = 0.0;
     PadPlayer::BlockSettings settings;   // the parameters' defaults
     int selectedKey = 0;
 };

@@ -208,31 +208,24 @@ TEST_F (PadPlaying, LevelMetersShowThePeakAndReleaseOverATenthOfASecond)
 }
 
 //==============================================================================
-struct RateCase
-{
-    double fileRate;
-    double framesPerSample;
-};
+class PadPlayingRates : public PadPlaying, public ::testing::WithParamInterface<double> {};
 
-class PadPlayingRates : public PadPlaying, public ::testing::WithParamInterface<RateCase> {};
-
+// The stream serves a second of the file as a second of frames at the host's rate.
 TEST_P (PadPlayingRates, AFileAtAnyRatePlaysAtItsOwnPitch)
 {
-    const auto [fileRate, framesPerSample] = GetParam();
     settings.mayWaitForDisk = true;   // streaming must not drop frames in a test that outruns the disk
-    load (0, sineFile (fileRate));
+    load (0, sineFile (GetParam()));
     playAtFullGain();
+    ASSERT_EQ (streams[0]->length, (juce::int64) hostRate);
 
     const auto start = player.position (0);
     const auto output = render (samplesOf (0.5));
 
-    EXPECT_NEAR (player.position (0), std::fmod (start + samplesOf (0.5) * framesPerSample, fileRate), 1.0e-5);
+    EXPECT_EQ (player.position (0), std::fmod (start + samplesOf (0.5), hostRate));
     EXPECT_NEAR (testsupport::measuredFrequency (output.getReadPointer (0), output.getNumSamples(), hostRate), 440.0, 0.05);
 }
 
-INSTANTIATE_TEST_SUITE_P (FileRates, PadPlayingRates,
-                          ::testing::Values (RateCase { 44100.0, 0.91875 }, RateCase { 8000.0, 1.0 / 6.0 },
-                                             RateCase { 384000.0, 8.0 }));
+INSTANTIATE_TEST_SUITE_P (FileRates, PadPlayingRates, ::testing::Values (44100.0, 8000.0, 384000.0));
 
 TEST_F (PadPlaying, ALoopingSinePassesThePageBoundaryAndTheLoopSeamWithoutAClick)
 {

@@ -2,6 +2,8 @@
 #include "tools/render/Renders.h"
 #include "tools/render/RenderMeter.h"
 #include "tests/support/TestAudioFiles.h"
+#include "tests/support/ToneSpectrum.h"
+#include "tests/tools/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,37 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
     juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
     return audio;
+}
+
+// A 44.1 kHz pad rendered by the tool at 48 kHz: over one whole loop of the written file
+// a 15 kHz tone keeps its level, with every image and alias under -120 dB. The loop of
+// 60 211 frames lasts 65 536 at 48 kHz and holds 20 480 cycles, on a bin of the spectrum.
+TEST (PadBedRenderTest, APadAtAnotherRateIsWrittenConvertedCleanly)
+{
+    constexpr double fileRate = 44100.0;
+    constexpr juce::int64 loopFrames = 60211;
+    constexpr int playedFrames = 65536, cycles = 20480;
+    constexpr double amplitude = 0.5, keyScale = 3.4641016;
+
+    testsupport::TemporaryAudioFolder folder;
+    const auto pad = folder.write ("c.wav", { testsupport::AudioFileType::wav, fileRate, 2, loopFrames, 0,
+                                              [] (int, juce::int64 n) { return (float) (amplitude * std::sin (tau * cycles * (double) n / (double) loopFrames)); } });
+    const auto bed = folder.path ("bed.wav");
+
+    const auto run = toolrun::runTool (folder.folder(), { "--pad", "C=" + pad.getFullPathName(), "--rate", "48000", "--float",
+                                                          "--length", "2.5", "--fade", "0.1", "--crossfade", "0.5", "--volume", "1",
+                                                          "-o", bed.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    const auto written = readWav (bed);
+    ASSERT_EQ (written.getNumSamples(), 120000);
+
+    const auto spectrum = testsupport::analyseTone (written.getReadPointer (0, written.getNumSamples() - playedFrames),
+                                                    (size_t) playedFrames, cycles, amplitude / keyScale);
+    EXPECT_NEAR (spectrum.toneDb, 0.0, 0.1);
+    EXPECT_LE (spectrum.worstSpuriousDb, -120.0);
+    std::cout << "[ figures  ] the tool at 48 kHz: tone " << spectrum.toneDb << " dB, worst spurious "
+              << spectrum.worstSpuriousDb << " dB" << std::endl;
 }
 
 // The notes against the pads in the demo's files: the mix less the pads, in half-second
