@@ -1,0 +1,28 @@
+// The nearest-file choice for keys without a file of their own.
+#include "pads/engine/KeyFill.h"
+
+namespace keyfill
+{
+Sources chooseSources (const std::array<bool, drovane::numKeys>& hasFile) noexcept
+{
+    constexpr int keys = drovane::numKeys;
+    Sources sources;
+
+    for (int key = 0; key < keys; ++key)
+    {
+        if (hasFile[(size_t) key])
+            continue;
+
+        // Above first at each distance: a tie goes to the file above, played lower.
+        for (int distance = 1; distance <= keys / 2 && ! sources[(size_t) key].has_value(); ++distance)
+        {
+            if (const auto above = (key + distance) % keys; hasFile[(size_t) above])
+                sources[(size_t) key] = Source { above, -distance };
+            else if (const auto below = (key - distance + keys) % keys; hasFile[(size_t) below])
+                sources[(size_t) key] = Source { below, distance };
+        }
+    }
+
+    return sources;
+}
+} // namespace keyfill
