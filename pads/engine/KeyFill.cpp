@@ -1,6 +1,8 @@
 // The nearest-file choice for keys without a file of their own.
 #include "pads/engine/KeyFill.h"
 
+#include <cstdlib>
+
 namespace keyfill
 {
 Sources chooseSources (const std::array<bool, drovane::numKeys>& hasFile) noexcept
@@ -24,5 +26,12 @@ Sources chooseSources (const std::array<bool, drovane::numKeys>& hasFile) noexce
     }
 
     return sources;
+}
+
+juce::String describe (const Source& source, const juce::String& fileName)
+{
+    const auto interval = (source.semitones > 0 ? "+" : "") + juce::String (source.semitones)
+                        + (std::abs (source.semitones) == 1 ? " semitone" : " semitones");
+    return "plays " + juce::String (drovane::keyNames[(size_t) source.key]) + " " + interval + ": " + fileName;
 }
 } // namespace keyfill

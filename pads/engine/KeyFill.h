@@ -2,6 +2,8 @@
 
 #include "shared/KeyNames.h"
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 #include <optional>
 
@@ -25,4 +27,7 @@ using Sources = std::array<std::optional<Source>, drovane::numKeys>;
 /** For each key without a file, where it is filled from; nothing for a key with a file
     of its own, and nothing anywhere when no key has one. */
 Sources chooseSources (const std::array<bool, drovane::numKeys>& hasFile) noexcept;
+
+/** What a filled key plays, as the user reads it: "plays C +2 semitones: Warm Pad C.wav". */
+juce::String describe (const Source& source, const juce::String& fileName);
 } // namespace keyfill

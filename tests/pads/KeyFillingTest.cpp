@@ -23,17 +23,7 @@ protected:
         nothing), then lets the audio thread take the bank it published. */
     void waitForFill (int key, std::optional<keyfill::Source> expected)
     {
-        const auto matches = [&]
-        {
-            const auto fill = processor.getFill (key);
-            return fill.has_value() == expected.has_value() && (! fill.has_value() || fill->source == *expected);
-        };
-
-        const auto end = juce::Time::getMillisecondCounter() + 10000;
-        while (! matches() && juce::Time::getMillisecondCounter() < end)
-            juce::Thread::sleep (2);
-
-        ASSERT_TRUE (matches()) << "key " << key;
+        ASSERT_TRUE (probe.waitFor ([&] { return probe.isFilledFrom (key, expected); })) << "key " << key;
         processor.acquireBank();
     }
 
