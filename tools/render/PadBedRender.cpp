@@ -5,6 +5,7 @@
 #include "pads/processor/DrovaneProcessor.h"
 #include "pads/processor/PadParameters.h"
 #include "pads/processor/PadState.h"
+#include "shared/SavedState.h"
 
 #include <thread>
 
@@ -28,12 +29,15 @@ constexpr int keyVelocity = 100;
 // How long to wait for the pad files to open before the first block.
 constexpr int loadTimeoutMilliseconds = 30000;
 
-// The state a project holds for Velloran with these pad files and the first key.
+// The state a project holds for Velloran with these pad files and the first key, filling
+// keys without a file or not: set in the state, so that the loader knows before it loads.
 juce::MemoryBlock padState (const Options& options)
 {
     PadState state;
     state.files = options.padFiles;
     state.selectedKey = options.keys.front().key;
+    state.parameters = juce::ValueTree (PadState::parametersType);
+    drovane::setParam (state.parameters, padparameters::fillKeys.id, options.fillKeys ? 1 : 0);
     juce::MemoryBlock data;
     writePadState (state, data);
     return data;
@@ -128,7 +132,7 @@ bool renderPadBed (const Options& options, const OfflineHost::AudioSink& sink, j
         error = "the Velloran processor lacks the parameters this tool sets";
         return false;
     }
-    // Set either way, as a fresh instance fills; only --fill needs a Velloran that can.
+    // Set again as a host sets it, to find out whether this Velloran can fill at all.
     if (! host.setParameter (refTo (padparameters::fillKeys), options.fillKeys ? 1.0f : 0.0f) && options.fillKeys)
     {
         error = "this Velloran cannot fill keys without a file (no \"" + juce::String (padparameters::fillKeys.name) + "\")";
