@@ -143,6 +143,20 @@ TEST_F (PadFilling, ASoundingFilledKeyChangesSourceOnlyAfterTheNextKeyChange)
     EXPECT_EQ (playedFile (2), fileOf (4));
 }
 
+TEST_F (PadFilling, AHostsNewRateMakesTheFillsAgainForIt)
+{
+    load (0, sineFile (48000.0));
+    waitForFill (2, keyfill::Source { 0, 2 });
+
+    processor.prepareToPlay (96000.0, blockSize);
+    ASSERT_TRUE (probe.waitFor ([this]
+    {
+        processor.acquireBank();
+        return probe.stream (2) != nullptr && probe.stream (2)->sampleRate == 96000.0;
+    }));
+    EXPECT_TRUE (probe.isFilledFrom (2, keyfill::Source { 0, 2 }));
+}
+
 TEST_F (PadFilling, SwitchedOffAKeyWithoutAFileIsSilentAsBefore)
 {
     load (0, sineFile (48000.0));
