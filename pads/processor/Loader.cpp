@@ -310,11 +310,10 @@ void DrovaneProcessor::refillKeys()
 
     {
         const juce::ScopedLock lock (loaderLock);
+        // A file counts as failed once its state says so, so that a key is never filled
+        // while its status still reads "Ready".
         for (size_t key = 0; key < (size_t) numKeys; ++key)
-        {
-            const auto& stream = latestBank->streams[key];
-            hasFile[key] = stream != nullptr && ! fills[key].has_value() && ! stream->readFailed.load();
-        }
+            hasFile[key] = latestBank->streams[key] != nullptr && ! fills[key].has_value() && loadState[key] != LoadState::diskFailed;
 
         pending = loadPending;
         current = fills;

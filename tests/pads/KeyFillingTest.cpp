@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using testsupport::sineFile;
 
 namespace
@@ -77,6 +79,28 @@ TEST_F (PadFilling, AssignedFilesRefillTheKeysNearestToThemAndAFailedOneIsFilled
         waitForFill (key, std::nullopt);
         EXPECT_EQ (probe.stream (key), nullptr) << key;
     }
+}
+
+TEST_F (PadFilling, AFileThatFailsWhileStreamingIsFilledWithTheKeysItFilled)
+{
+    // Ten seconds of FLAC, whose reader tells a short read from the end of the file.
+    auto longAudio = sineFile (48000.0, 10.0);
+    longAudio.type = testsupport::AudioFileType::flac;
+    const auto cut = folder.write ("cut.flac", longAudio);
+    ASSERT_EQ (probe.load (0, cut), statustext::ready);
+    load (7, sineFile (48000.0));
+    waitForFill (2, keyfill::Source { 0, 2 });
+
+    // Cut in place, as a copy that stopped leaves it, and read past the cut.
+    std::error_code error;
+    std::filesystem::resize_file (cut.getFullPathName().toStdString(), (std::uintmax_t) cut.getSize() / 2, error);
+    ASSERT_FALSE (error) << error.message();
+    probe.stream (0)->wantedPosition = probe.stream (0)->length - 1000;
+
+    waitForFill (0, keyfill::Source { 7, 5 });
+    waitForFill (2, keyfill::Source { 7, -5 });
+    EXPECT_EQ (processor.getLoadStatus (0), statustext::diskFailed);
+    EXPECT_EQ (playedFile (0), fileOf (7));
 }
 
 TEST_F (PadFilling, FilledKeysSoundAtTheTransposedPitch)
