@@ -178,6 +178,24 @@ void renderOneConvertedKey (benchmark::State& state)
     timeInTurns (state, [&] { converted.process(); }, [&] { sameRate.process(); }, "x_same_rate", 1.5);
 }
 
+// A key without a file, filled from the file a tone below by its own stream, costs the
+// render what a key with its own file does.
+void renderOneFilledKey (benchmark::State& state)
+{
+    PlayingProcessor filled (1), own (1);
+    if (! ProcessorProbe::waitFor ([&] { return filled.processor.getFill (2).has_value(); }))
+    {
+        state.SkipWithError ("key D was not filled");
+        return;
+    }
+
+    filled.processor.requestKey (2);
+    for (int done = 0; done < (int) hostRate; done += blockSize)   // past the crossfade from C
+        filled.process();
+
+    timeInTurns (state, [&] { filled.process(); }, [&] { own.process(); }, "x_same_rate", 1.5);
+}
+
 // Crossfades of 15 s back and forth between two keys: both sound, with a sine and a
 // cosine per sample.
 void renderTwoKeysCrossfading (benchmark::State& state)
@@ -211,5 +229,6 @@ void renderTwelveKeys (benchmark::State& state)
 
 BENCHMARK (renderOneKey);
 BENCHMARK (renderOneConvertedKey);
+BENCHMARK (renderOneFilledKey);
 BENCHMARK (renderTwoKeysCrossfading);
 BENCHMARK (renderTwelveKeys);

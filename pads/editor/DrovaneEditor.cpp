@@ -58,7 +58,8 @@ void DrovaneEditor::addPadButtons()
     }
 }
 
-// The row under the file button: the playback mode and MIDI triggering.
+// The row under the file button: the playback mode, MIDI triggering and filling keys
+// without a file: the settings that apply to the whole plug-in.
 void DrovaneEditor::addPlaybackChoices()
 {
     namespace table = padparameters;
@@ -66,15 +67,20 @@ void DrovaneEditor::addPlaybackChoices()
     midiToggle.setButtonText (table::midiTrigger.name);
     midiToggle.setComponentID (table::midiTrigger.id);
     midiToggle.setTooltip ("Select pads with MIDI notes from any octave. Note-offs leave the pad selected.");
+    fillToggle.setButtonText (table::fillKeys.name);
+    fillToggle.setComponentID (table::fillKeys.id);
+    fillToggle.setTooltip ("Keys without a file play the nearest key's file, transposed by up to six semitones.");
     modeBox.setComponentID (table::playbackMode);
     modeBox.addItemList (juce::StringArray (table::playbackModes.data(), (int) table::playbackModes.size()), 1);
     playbackLabel.setText ("Playback", juce::dontSendNotification);
     playbackLabel.setColour (juce::Label::textColourId, labelText);
     addAndMakeVisible (midiToggle);
+    addAndMakeVisible (fillToggle);
     addAndMakeVisible (modeBox);
     addAndMakeVisible (playbackLabel);
 
     midiAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters, table::midiTrigger.id, midiToggle);
+    fillAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters, table::fillKeys.id, fillToggle);
     modeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameters, table::playbackMode, modeBox);
 
     // The play button follows a change of mode at once, not at the next tick.
@@ -174,7 +180,8 @@ void DrovaneEditor::resized()
     playbackLabel.setBounds (playbackRow.removeFromLeft (94));
     modeBox.setBounds (playbackRow.removeFromLeft (140).reduced (0, 4));
     playbackRow.removeFromLeft (24);
-    midiToggle.setBounds (playbackRow);
+    midiToggle.setBounds (playbackRow.removeFromLeft (230));
+    fillToggle.setBounds (playbackRow);
 
     const auto rowHeight = juce::jmin (area.getHeight() / 3, 36);
 
@@ -211,6 +218,8 @@ void DrovaneEditor::timerCallback()
     {
         auto& pad = *pads[(size_t) key];
         pad.assigned = processor.getFileName (key).isNotEmpty();
+        const auto fill = processor.getFill (key);
+        pad.showFill (fill.has_value() ? keyfill::describe (fill->source, fill->file.getFileName()) : juce::String());
         pad.level = juce::jlimit (0.0f, 1.0f, processor.padLevel[(size_t) key].load());
         pad.selected = key == shownKey;
         pad.repaint();
@@ -230,7 +239,10 @@ void DrovaneEditor::refreshFileButton()
     }
 
     const auto name = processor.getFileName (shownKey);
-    fileButton.setButtonText (name.isEmpty() ? assignText : name);
+    const auto fill = processor.getFill (shownKey);
+    fileButton.setButtonText (fill.has_value() ? "Filled: " + keyfill::describe (fill->source, fill->file.getFileName())
+                              : name.isEmpty() ? assignText
+                                               : name);
 
     auto tooltip = name.isNotEmpty() ? name + juce::String::fromUTF8 (" \xe2\x80\x94 click to replace audio")
                                      : "Choose audio for " + juce::String (drovane::keyNames[(size_t) shownKey]);

@@ -83,9 +83,11 @@ private:
     FileButton fileButton;
     PlaybackButton playbackButton;
     juce::ToggleButton midiToggle;
+    juce::ToggleButton fillToggle;
     juce::ComboBox modeBox;
     juce::Label playbackLabel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> midiAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> fillAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> modeAttachment;
 
     juce::Slider crossfadeSlider, fadeSlider, volumeSlider;

@@ -11,6 +11,7 @@ namespace
 using namespace editorColours;
 
 const juce::Colour unlitSurface { 0xff192329 };
+const juce::Colour filledSurface { 0xff1c282e };   // a key playing another key's file: dimmer than its own
 const juce::Colour levelFill { 0xff138f80 };
 const juce::Colour padOutline { 0xff5d7580 };
 const juce::Colour dimText { 0xff899ba3 };
@@ -41,7 +42,13 @@ float levelFraction (float level)
 
 PadButton::PadButton (const juce::String& keyName) : juce::TextButton (keyName)
 {
-    setTooltip (keyName + " pad. Background fill shows the current audio level.");
+    showFill ({});
+}
+
+void PadButton::showFill (const juce::String& whatItPlays)
+{
+    filled = whatItPlays.isNotEmpty();
+    setTooltip (filled ? whatItPlays : getButtonText() + " pad. Background fill shows the current audio level.");
 }
 
 PadButton::~PadButton() = default;
@@ -49,9 +56,9 @@ PadButton::~PadButton() = default;
 void PadButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
     const auto r = drawingArea (*this);
-    const auto lit = assigned || selected || level > 0.001f;
+    const auto lit = assigned || filled || selected || level > 0.001f;
 
-    auto background = lit ? surface : unlitSurface;
+    auto background = filled ? filledSurface : lit ? surface : unlitSurface;
     g.setColour (shouldDrawButtonAsHighlighted ? background.brighter (0.08f) : background);
     g.fillRoundedRectangle (r, padCorner);
 
@@ -74,6 +81,15 @@ void PadButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlight
     {
         g.setColour (brightText);
         g.drawRoundedRectangle (r, padCorner, 1.8f);
+    }
+    else if (filled)
+    {
+        juce::Path outline;
+        outline.addRoundedRectangle (r.reduced (0.5f), padCorner);
+        const float dashes[] { 4.0f, 3.0f };
+        juce::PathStrokeType (1.0f).createDashedStroke (outline, outline, dashes, 2);
+        g.setColour (padOutline.withAlpha (0.85f));
+        g.fillPath (outline);
     }
     else
     {

@@ -3,7 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** One key of Velloran's editor. The editor's timer sets what it shows: the key's
-    level as a fill rising over a 60 dB scale, whether a file is assigned and whether
+    level as a fill rising over a 60 dB scale, whether a file is assigned, whether the
+    key plays another key's file instead (a dimmer face and a dashed outline) and whether
     the key is selected; while files are dragged over the window, whether this key
     would take one. */
 class PadButton : public juce::TextButton
@@ -14,12 +15,19 @@ public:
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
+    /** Shows the key as filled, with what it plays as its tooltip; an empty text shows it
+        as a key that plays its own file or nothing. */
+    void showFill (const juce::String& whatItPlays);
+    bool isFilled() const noexcept { return filled; }
+
     float level = 0.0f;      // linear, 0..1
     bool selected = false;
     bool assigned = false;
     bool dropTarget = false;
 
 private:
+    bool filled = false;     // plays the nearest key's file, transposed
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadButton)
 };
 

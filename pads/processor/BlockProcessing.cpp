@@ -29,13 +29,14 @@ void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 }
 
 // Rendering faster than real time, a block first waits (a bounded time) for the pad files
-// still opening: an export must not begin without a key only because it outran the loader.
+// still opening and the keys filled from them: an export must not begin without a key only
+// because it outran the loader.
 void DrovaneProcessor::waitForOpeningFiles()
 {
     constexpr juce::uint32 longestWaitMs = 10000;
     const auto deadline = juce::Time::getMillisecondCounter() + longestWaitMs;
 
-    for (auto now = juce::Time::getMillisecondCounter(); keysLoading.load() > 0 && now < deadline;
+    for (auto now = juce::Time::getMillisecondCounter(); (keysLoading.load() > 0 || ! fillsSettled.load()) && now < deadline;
          now = juce::Time::getMillisecondCounter())
         loadFinished.wait ((int) (deadline - now));
 }

@@ -20,6 +20,7 @@ DrovaneProcessor::DrovaneProcessor()
     crossfadeSeconds = parameters.getRawParameterValue (padparameters::crossfade.id);
     fadeSeconds = parameters.getRawParameterValue (padparameters::fade.id);
     midiTrigger = parameters.getRawParameterValue (padparameters::midiTrigger.id);
+    fillKeys = parameters.getRawParameterValue (padparameters::fillKeys.id);
 
     parameters.addParameterListener (padparameters::play.id, this);
     parameters.addParameterListener (padparameters::playbackMode, this);

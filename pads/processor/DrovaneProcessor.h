@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pads/engine/KeyFill.h"
 #include "pads/engine/PadPlayer.h"
 #include "pads/processor/LoadState.h"
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 /** Velloran: twelve pad files, one per key, streamed, looped and crossfaded.
@@ -78,6 +80,18 @@ public:
     LoadState getLoadState (int key) const;   // LoadState::none for a key outside 0..11
     juce::String getLoadStatus (int key) const;   // the state's text, for the user
 
+    /** What a key without a usable file of its own plays while "fillKeys" is on: the
+        nearest key's file, transposed by the interval between them. */
+    struct Fill
+    {
+        keyfill::Source source;
+        juce::File file;
+    };
+
+    /** The fill a key plays now, or nothing: a key with its own file, a key outside
+        0..11, filling switched off, or no usable file anywhere. */
+    std::optional<Fill> getFill (int key) const;
+
     /** Files the user gave, by key; a default File leaves its key as it is. Each is
         loaded; then every other key whose file no longer exists looks for a file of the
         same name in the given files' folders (a project moved to another folder or
@@ -117,6 +131,7 @@ private:
     void loadPendingKey (int key);
     void publishBank (int key, std::shared_ptr<PadStream> stream);
     void markFailedStreams();
+    void refillKeys();
     void releaseRetiredBanks();
 
     // Steps of processBlock.
@@ -139,6 +154,7 @@ private:
     std::atomic<float>* crossfadeSeconds = nullptr;
     std::atomic<float>* fadeSeconds = nullptr;
     std::atomic<float>* midiTrigger = nullptr;
+    std::atomic<float>* fillKeys = nullptr;
 
     //==============================================================================
     juce::AudioFormatManager formatManager;   // loader thread only
@@ -148,13 +164,28 @@ private:
         it under loaderLock, so that a load and its rate are taken together. */
     std::atomic<double> playbackRate { 0.0 };
 
-    juce::CriticalSection loaderLock;         // guards the four arrays below
+    /** A filled key's stream: what it was made from and for, so that a change to any
+        of them makes a new one. */
+    struct FillStream
+    {
+        Fill fill;
+        double rate = 0.0;
+
+        bool operator== (const FillStream& other) const noexcept
+        {
+            return fill.source == other.fill.source && fill.file == other.fill.file && rate == other.rate;
+        }
+    };
+
+    juce::CriticalSection loaderLock;         // guards the five arrays below
     std::array<juce::File, numKeys> padFiles;
     std::array<LoadState, numKeys> loadState {};
     std::array<bool, numKeys> loadPending {};
     std::array<bool, numKeys> rateCheckPending {};   // shown loading since a rate change, until checked
     std::atomic<int> keysLoading { 0 };       // how many keys loadState shows "loading", for the audio thread
+    std::atomic<bool> fillsSettled { true };  // false from a load state's change until the keys are filled again
     juce::WaitableEvent loadFinished;         // loader → a render waiting for the files
+    std::array<std::optional<FillStream>, numKeys> fills;   // set while a key's stream is a fill
 
     std::unique_ptr<Bank> latestBank;                  // loader thread only
     std::vector<std::unique_ptr<Bank>> retiredBanks;   // loader thread only

@@ -23,8 +23,9 @@ bool isPlayable (const juce::AudioFormatReader& reader)
 }
 
 // Runs on the loader thread only; every failure becomes a status, nothing escapes.
-// The stream serves its frames at playbackRate (0 while no host has said its rate).
-LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file, double playbackRate)
+// The stream serves its frames at playbackRate (0 while no host has said its rate),
+// transposed by the given semitones.
+LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file, double playbackRate, int semitones = 0)
 {
     if (file.getFullPathName().isEmpty())
         return { nullptr, LoadState::unassigned };
@@ -54,7 +55,7 @@ LoadResult openStream (juce::AudioFormatManager& formats, const juce::File& file
 
     try
     {
-        return { std::make_shared<PadStream> (file, std::move (reader), playbackRate), LoadState::ready };
+        return { std::make_shared<PadStream> (file, std::move (reader), playbackRate, semitones), LoadState::ready };
     }
     catch (const std::bad_alloc&)
     {
@@ -135,6 +136,18 @@ juce::String DrovaneProcessor::getFileName (int key) const
     return padFiles[(size_t) key].getFileName();
 }
 
+std::optional<DrovaneProcessor::Fill> DrovaneProcessor::getFill (int key) const
+{
+    if (! isKey (key))
+        return {};
+
+    const juce::ScopedLock lock (loaderLock);
+    if (const auto& fill = fills[(size_t) key])
+        return fill->fill;
+
+    return {};
+}
+
 LoadState DrovaneProcessor::getLoadState (int key) const
 {
     if (! isKey (key))
@@ -169,6 +182,7 @@ void DrovaneProcessor::runLoaderPass()
         loadPendingKey (key);
 
     markFailedStreams();
+    refillKeys();
     releaseRetiredBanks();
 }
 
@@ -210,6 +224,7 @@ void DrovaneProcessor::loadPendingKey (int key)
 
     {
         const juce::ScopedLock lock (loaderLock);
+        fills[slot].reset();   // the key is filled again, if it must be, after the loads
         if (! loadPending[slot])
             loadState[slot] = result.status;
         countKeysLoading();
@@ -250,7 +265,8 @@ void DrovaneProcessor::reloadStreamsAtOtherRates()
         const auto checked = std::exchange (rateCheckPending[key], false);
         const auto& stream = latestBank->streams[key];
 
-        if (loadPending[key])
+        // A fill is made again for the new rate when the keys are refilled.
+        if (loadPending[key] || fills[key].has_value())
             continue;
 
         if (rate > 0.0 && stream != nullptr && stream->sampleRate != rate)
@@ -271,6 +287,7 @@ void DrovaneProcessor::reloadStreamsAtOtherRates()
 void DrovaneProcessor::countKeysLoading()
 {
     keysLoading.store ((int) std::count (loadState.begin(), loadState.end(), LoadState::loading));
+    fillsSettled.store (false);
     loadFinished.signal();
 }
 
@@ -291,9 +308,64 @@ void DrovaneProcessor::markFailedStreams()
     for (size_t key = 0; key < (size_t) numKeys; ++key)
     {
         const auto& stream = latestBank->streams[key];
-        if (! loadPending[key] && stream != nullptr && stream->readFailed.load())
+        if (! loadPending[key] && ! fills[key].has_value() && stream != nullptr && stream->readFailed.load())
             loadState[key] = LoadState::diskFailed;
     }
+}
+
+// Keys without a usable file of their own play the nearest one's, transposed, each from a
+// stream of its own. Worked out again after every pass from the streams the files loaded
+// into, so that a file assigned, failed or removed, the switch turned and the host's rate
+// all come down to the same comparison; only a fill that changes makes a new stream.
+void DrovaneProcessor::refillKeys()
+{
+    std::array<bool, numKeys> hasFile {};
+    std::array<bool, numKeys> pending {};
+    std::array<std::optional<FillStream>, numKeys> current;
+    double rate = 0.0;
+
+    {
+        const juce::ScopedLock lock (loaderLock);
+        // A file counts as failed once its state says so, so that a key is never filled
+        // while its status still reads "Ready".
+        for (size_t key = 0; key < (size_t) numKeys; ++key)
+            hasFile[key] = latestBank->streams[key] != nullptr && ! fills[key].has_value() && loadState[key] != LoadState::diskFailed;
+
+        pending = loadPending;
+        current = fills;
+        rate = playbackRate.load();
+    }
+
+    const auto sources = isOn (fillKeys->load()) ? keyfill::chooseSources (hasFile) : keyfill::Sources {};
+
+    for (size_t key = 0; key < (size_t) numKeys && ! juce::Thread::currentThreadShouldExit(); ++key)
+    {
+        // A key still loading is filled, if it must be, once its load is through.
+        if (hasFile[key] || pending[key])
+            continue;
+
+        std::optional<FillStream> wanted;
+        if (const auto& source = sources[key])
+            wanted = FillStream { { *source, latestBank->streams[(size_t) source->key]->file }, rate };
+
+        if (wanted == current[key])
+            continue;
+
+        // A fill that cannot be opened leaves the key silent, and is not tried again each
+        // pass: its source's own stream will fail as well, and that changes the fills.
+        std::shared_ptr<PadStream> stream;
+        if (wanted.has_value())
+            stream = openStream (formatManager, wanted->fill.file, rate, wanted->fill.source.semitones).stream;
+
+        if (stream != nullptr || latestBank->streams[key] != nullptr)
+            publishBank ((int) key, std::move (stream));
+
+        const juce::ScopedLock lock (loaderLock);
+        fills[key] = wanted;
+    }
+
+    fillsSettled.store (true);
+    loadFinished.signal();
 }
 
 void DrovaneProcessor::releaseRetiredBanks()

@@ -27,6 +27,9 @@ inline constexpr Continuous fade { "fade", "Master fade (seconds)", 0.1f, 15.0f,
 inline constexpr Continuous volume { "volume", "Volume", 0.0f, 1.0f, 0.001f, 0.8f };
 inline constexpr Switch play { "play", "Start / Stop", false };
 inline constexpr Switch midiTrigger { "midiTrigger", "Trigger via MIDI note", false };
+/** Keys without a file play the nearest file transposed. Last in the layout, after
+    playbackMode, so that the parameters before it keep their host indices. */
+inline constexpr Switch fillKeys { "fillKeys", "Fill missing keys", true };
 
 /** A choice of "Manual" (0, the default) or "Transport" (1). */
 inline constexpr const char* playbackMode = "playbackMode";

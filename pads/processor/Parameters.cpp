@@ -8,8 +8,9 @@ namespace
 {
 using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
 
-// Version hint for hosts: every parameter has been there since the first layout.
+// Version hints for hosts: the layout a parameter first appeared in.
 constexpr int firstLayout = 1;
+constexpr int fillLayout = 2;   // fillKeys
 
 void addContinuous (Layout& layout, const padparameters::Continuous& row)
 {
@@ -18,15 +19,16 @@ void addContinuous (Layout& layout, const padparameters::Continuous& row)
                                                              row.defaultValue));
 }
 
-void addBool (Layout& layout, const juce::String& id, const juce::String& name, bool defaultValue, bool isMeta = false)
+void addBool (Layout& layout, const juce::String& id, const juce::String& name, bool defaultValue, bool isMeta = false,
+              int versionHint = firstLayout)
 {
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, firstLayout }, name, defaultValue,
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, versionHint }, name, defaultValue,
                                                             juce::AudioParameterBoolAttributes().withMeta (isMeta)));
 }
 
-void addSwitch (Layout& layout, const padparameters::Switch& row)
+void addSwitch (Layout& layout, const padparameters::Switch& row, int versionHint = firstLayout)
 {
-    addBool (layout, row.id, row.name, row.defaultValue);
+    addBool (layout, row.id, row.name, row.defaultValue, false, versionHint);
 }
 } // namespace
 
@@ -52,5 +54,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout DrovaneProcessor::createPara
     addSwitch (layout, table::midiTrigger);
     layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { table::playbackMode, firstLayout }, "Playback mode",
                                                               juce::StringArray (table::playbackModes.data(), (int) table::playbackModes.size()), 0));
+    addSwitch (layout, table::fillKeys, fillLayout);
     return layout;
 }

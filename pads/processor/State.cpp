@@ -66,8 +66,9 @@ void DrovaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (auto tree = saved->parameters; tree.isValid())
     {
-        // States from before these parameters existed mean MIDI triggering off, Manual mode.
-        for (const auto* id : { padparameters::midiTrigger.id, padparameters::playbackMode })
+        // States from before these parameters existed mean MIDI triggering off, Manual mode
+        // and keys without a file silent, as those projects were made.
+        for (const auto* id : { padparameters::midiTrigger.id, padparameters::playbackMode, padparameters::fillKeys.id })
             if (! tree.getChildWithProperty ("id", id).isValid())
                 drovane::setParam (tree, id, 0);
 

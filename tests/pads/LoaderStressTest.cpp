@@ -162,11 +162,25 @@ TEST (PadLoaderStress, AudioThreadAndLoaderShareBanksSafely)
     EXPECT_GT (audioThread.adoptions.load(), minAdoptions);
     EXPECT_GT (audioThread.framesRead.load(), 0);
 
-    // Once the loader is done, every key's status matches what a block would play.
+    // Once the loader is done, every key's status matches what a block would play: its
+    // own file when ready, else the nearest ready key's, filled, when there is one.
     for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
         probe.settledStatus (key);
 
+    const auto ready = [&processor] (int key) { return processor.getLoadStatus (key) == "Ready"; };
+    bool anyReady = false;
+    for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
+        anyReady = anyReady || ready (key);
+
+    EXPECT_TRUE (probe.waitFor ([&]
+    {
+        for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
+            if (! ready (key) && processor.getFill (key).has_value() != anyReady)
+                return false;
+        return true;
+    }));
+
     processor.prepareToPlay (48000.0, blockFrames);
     for (int key = 0; key < DrovaneProcessor::numKeys; ++key)
-        EXPECT_EQ (probe.stream (key) != nullptr, processor.getLoadStatus (key) == "Ready") << key;
+        EXPECT_EQ (probe.stream (key) != nullptr, ready (key) || processor.getFill (key).has_value()) << key;
 }

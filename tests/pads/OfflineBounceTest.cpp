@@ -159,3 +159,16 @@ TEST_F (PadRender, ExportingAfterARateChangeWaitsForTheFilesConvertedAgain)
     ASSERT_NE (probe.stream (0), nullptr);
     EXPECT_EQ (probe.stream (0)->sampleRate, newRate);
 }
+
+TEST_F (PadRender, ExportingWaitsForTheKeysFilledFromAFileStillOpening)
+{
+    processor.setNonRealtime (true);
+    probe.holdLoader();
+    processor.loadFile (0, folder.write ("c.wav", testsupport::TestAudio {}));
+
+    std::thread loader ([this] { probe.runLoaderPass(); });
+    render (1);
+    loader.join();
+
+    EXPECT_NE (probe.stream (2), nullptr);   // D, filled from C
+}

@@ -13,6 +13,7 @@ struct Row
     Kind kind;
     float start, end, interval, defaultValue;
     bool meta;
+    int versionHint = 1;   // the layout the parameter first appeared in
 };
 
 // The host-visible parameter table, in host order.
@@ -35,6 +36,7 @@ const Row expected[] = {
     { "pad_b", "Pad B", Kind::boolean, 0, 1, 1, 0, true },
     { "midiTrigger", "Trigger via MIDI note", Kind::boolean, 0, 1, 1, 0, false },
     { "playbackMode", "Playback mode", Kind::choice, 0, 1, 1, 0, false },
+    { "fillKeys", "Fill missing keys", Kind::boolean, 0, 1, 1, 1, false, 2 },
 };
 } // namespace
 
@@ -52,7 +54,7 @@ TEST (PadParameters, MatchTheHostTableInOrder)
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
         ASSERT_NE (parameter, nullptr);
         EXPECT_EQ (parameter->getParameterID(), row.id);
-        EXPECT_EQ (parameter->getVersionHint(), 1);
+        EXPECT_EQ (parameter->getVersionHint(), row.versionHint);
         EXPECT_EQ (parameter->getName (100), row.name);
         EXPECT_EQ (parameter->getLabel(), "");
         EXPECT_EQ (parameter->isMetaParameter(), row.meta);

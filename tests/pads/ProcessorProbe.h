@@ -19,6 +19,24 @@ struct ProcessorProbe
         return processor.currentBank != nullptr ? processor.currentBank->streams[(size_t) key].get() : nullptr;
     }
 
+    /** Polls a condition until it holds (or the time is up); returns whether it holds. */
+    template <typename Condition>
+    static bool waitFor (Condition condition, int timeoutMs = 10000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (2);
+
+        return condition();
+    }
+
+    /** Whether the key is filled from that source, or unfilled for nothing. */
+    bool isFilledFrom (int key, std::optional<keyfill::Source> source) const
+    {
+        const auto fill = processor.getFill (key);
+        return fill.has_value() == source.has_value() && (! fill.has_value() || fill->source == *source);
+    }
+
     /** Polls the key's status until it is no longer "Loading..." (or the time is up). */
     juce::String settledStatus (int key, int timeoutMs = 10000) const
     {

@@ -59,7 +59,7 @@ TEST_F (PadState, FilesAndKeyComeBackInAFreshInstanceStopped)
     EXPECT_EQ (xml->getIntAttribute ("playing"), 1);
     EXPECT_EQ (xml->getIntAttribute ("selectedKey"), 4);
     EXPECT_EQ (xml->getNumChildElements(), 1);
-    EXPECT_EQ (xml->getChildByName ("PARAMETERS")->getNumChildElements(), 18);
+    EXPECT_EQ (xml->getChildByName ("PARAMETERS")->getNumChildElements(), 19);
 
     DrovaneProcessor fresh;
     ProcessorProbe freshProbe (fresh);
@@ -116,7 +116,7 @@ TEST_F (PadState, RestoringWhilePlayingStopsWithTheMasterFade)
 
 TEST_F (PadState, StatesFromBeforeTheNewerParametersRestoreTheirDefaults)
 {
-    for (const auto* id : { "midiTrigger", "playbackMode" })
+    for (const auto* id : { "midiTrigger", "playbackMode", "fillKeys" })
     {
         set (id, 1.0f);
         const auto older = edited (save (processor), [id] (juce::XmlElement& xml)

@@ -1,6 +1,7 @@
 #include "tools/render/Render.h"
 #include "tools/render/Renders.h"
 #include "tools/render/RenderMeter.h"
+#include "tests/pads/RenderHelpers.h"
 #include "tests/support/TestAudioFiles.h"
 #include "tests/support/ToneSpectrum.h"
 #include "tests/tools/ToolRun.h"
@@ -173,6 +174,62 @@ float notesAgainstPads (const juce::File& demo, double sampleRate)
 // The README's first command runs the demo: its pad bed sounds in every key section,
 // its MIDI file parses with a plausible number of notes, the notes are heard under the
 // pads, and a seed repeats it exactly, over the files it wrote itself.
+// A folder with C and G only: --fill plays D and C# from C, F# and A from G, each at its
+// interval to 0.02 cent, and the crossfades between them step no further than the tones do.
+TEST (PadBedRenderTest, FilledKeysSoundTransposedFromTheNearestFile)
+{
+    constexpr double rate = 48000.0, crossfade = 0.5, section = 5.0;
+    constexpr double cFrequency = 440.0, gFrequency = 660.0;   // whole cycles in a two-second loop
+    testsupport::TemporaryAudioFolder folder;
+    const auto pads = folder.folder().getChildFile ("pads");
+    ASSERT_TRUE (pads.createDirectory());
+    for (const auto& [name, frequency] : { std::pair { "pads/C.wav", cFrequency }, { "pads/G.wav", gFrequency } })
+    {
+        auto audio = testsupport::sineFile (rate, 2.0);
+        audio.sample = testsupport::quantisedSine (frequency, rate);
+        folder.write (name, audio);
+    }
+
+    const auto bed = folder.path ("bed.wav");
+    const auto run = toolrun::runTool (folder.folder(), { "--pads", pads.getFullPathName(), "--fill", "--keys", "D@0 F#@5 A@10 C#@15",
+                                                          "--length", "20", "--fade", "0.1", "--crossfade", juce::String (crossfade),
+                                                          "--volume", "1", "--float", "-o", bed.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (run.out.contains ("filled: plays C +2 semitones: C.wav")) << run.out;
+    EXPECT_TRUE (run.out.contains ("filled: plays G -1 semitone: G.wav")) << run.out;
+    EXPECT_TRUE (run.out.contains ("filled: plays G +2 semitones: G.wav")) << run.out;
+    EXPECT_TRUE (run.out.contains ("filled: plays C +1 semitone: C.wav")) << run.out;
+
+    const auto written = readWav (bed);
+    ASSERT_EQ (written.getNumSamples(), (int) (20 * rate));
+    const auto* left = written.getReadPointer (0);
+
+    struct Section { const char* key; double frequency; };
+    const Section sections[] { { "D", cFrequency * std::exp2 (2 / 12.0) }, { "F#", gFrequency * std::exp2 (-1 / 12.0) },
+                               { "A", gFrequency * std::exp2 (2 / 12.0) }, { "C#", cFrequency * std::exp2 (1 / 12.0) } };
+    float peak = 0.0f;
+    for (size_t i = 0; i < std::size (sections); ++i)
+    {
+        // From after the crossfade into it to the next key change.
+        const auto start = (int) ((section * (double) i + crossfade + 0.1) * rate);
+        const auto count = (int) ((section - crossfade - 0.2) * rate);
+        const auto cents = 1200.0 * std::log2 (testsupport::measuredFrequency (left + start, count, rate) / sections[i].frequency);
+        EXPECT_NEAR (cents, 0.0, 0.02) << sections[i].key;
+        std::cout << "[ figures  ] filled " << sections[i].key << ": " << cents << " cent\n";
+        peak = juce::jmax (peak, written.getMagnitude (0, start, count));
+    }
+
+    // Two tones crossfading at equal power step at most sqrt 2 times as far as the
+    // highest alone; a jump from one source to another would step by the amplitude.
+    float largestStep = 0.0f;
+    for (int n = 1; n < written.getNumSamples(); ++n)
+        largestStep = juce::jmax (largestStep, std::abs (left[n] - left[n - 1]));
+    const auto highest = gFrequency * std::exp2 (2 / 12.0);
+    const auto toneStep = peak * (float) (tau * highest / rate);
+    EXPECT_LT (largestStep, 1.5f * toneStep);
+    std::cout << "[ figures  ] largest step " << largestStep << ", the highest tone's " << toneStep << "\n";
+}
+
 TEST (PadBedRenderTest, TheDemoRendersAndRepeatsWithItsSeed)
 {
     const auto root = juce::File::createTempFile ("demo");

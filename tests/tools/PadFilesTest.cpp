@@ -74,6 +74,7 @@ TEST_F (PadFilesTest, AllowMissingRendersAndTheSummarySaysWhichKeySounds)
     const auto run = render ({ "--pad", "C=" + pad ("C.wav").getFullPathName(), "--keys", "E@0 C@1 E@2", "--allow-missing" });
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (sectionLine (run.out, "E", 0.0).contains ("no file: silence")) << run.out;
+    EXPECT_TRUE (sectionLine (run.out, "E", 0.0).contains ("peak -100.0 dB")) << "not filled without --fill:\n" << run.out;
     EXPECT_FALSE (sectionLine (run.out, "C", 1.0).contains ("no file")) << run.out;
     EXPECT_TRUE (sectionLine (run.out, "E", 2.0).contains ("no file: C sounds on (C.wav)")) << run.out;
     EXPECT_FALSE (run.out.contains ("notes")) << "a render of pads alone:\n" << run.out;

@@ -4,17 +4,19 @@
 
 namespace
 {
-std::array<bool, drovane::numKeys> keysWithFiles (const Options& options)
+// The keys that sound when selected: those with a file, and with --fill those filled.
+std::array<bool, drovane::numKeys> keysPlaying (const Options& options)
 {
-    std::array<bool, drovane::numKeys> withFiles {};
-    for (size_t key = 0; key < withFiles.size(); ++key)
-        withFiles[key] = options.padFiles[key] != juce::File();
-    return withFiles;
+    auto playing = keysWithFiles (options);
+    const auto fills = fillSources (options);
+    for (size_t key = 0; key < playing.size(); ++key)
+        playing[key] = playing[key] || fills[key].has_value();
+    return playing;
 }
 } // namespace
 
 AudioRender::AudioRender (const Options& optionsToUse, const juce::MidiMessageSequence& notes)
-    : options (optionsToUse), meter (options.keys, options.sampleRate, notes, keysWithFiles (options)), notesToPlay (notes),
+    : options (optionsToUse), meter (options.keys, options.sampleRate, notes, keysPlaying (options)), notesToPlay (notes),
       padGain (juce::Decibels::decibelsToGain ((float) options.gainDecibels, -1000.0f)),
       notesGain (juce::Decibels::decibelsToGain ((float) options.notesGainDecibels, -1000.0f)),
       pads (renderChannels, options.blockSize), noteBlock (renderChannels, options.blockSize), mixed (renderChannels, options.blockSize)

@@ -24,7 +24,7 @@ struct FlagOption
 constexpr FlagOption flagOptions[] {
     { "--help", &Options::help }, { "-h", &Options::help }, { "--version", &Options::version },
     { "--install", &Options::install }, { "--float", &Options::floatSamples }, { "--sync", &Options::sync },
-    { "--allow-missing", &Options::allowMissing },
+    { "--allow-missing", &Options::allowMissing }, { "--fill", &Options::fillKeys },
 };
 
 // Options that take every argument up to the next option.
@@ -409,6 +409,10 @@ Pads (Velloran):
                        in it needs a pad file
   --allow-missing      render a key without a file anyway: the key before it keeps
                        sounding, as on stage, and the summary says so
+  --fill               a key without a file plays the nearest key's file, transposed by
+                       up to six semitones (the file above at an equal distance), as
+                       Velloran's "Fill missing keys" does; the summary names each
+                       filled key's file and interval
   --crossfade S        crossfade between keys, {--crossfade}
   --fade S             master fade in at the start, {--fade}
   --volume V           Velloran's volume, {--volume}
@@ -460,4 +464,17 @@ Examples:
                .replace ("{notes}", output::acceptedExtensions (output::Content::notes))
                .replace ("{presets}", wrapForHelp (presetList(), 23))
                .replace ("{preset}", defaults.preset);
+}
+
+std::array<bool, drovane::numKeys> keysWithFiles (const Options& options)
+{
+    std::array<bool, drovane::numKeys> withFiles {};
+    for (size_t key = 0; key < withFiles.size(); ++key)
+        withFiles[key] = options.padFiles[key] != juce::File();
+    return withFiles;
+}
+
+keyfill::Sources fillSources (const Options& options)
+{
+    return options.fillKeys ? keyfill::chooseSources (keysWithFiles (options)) : keyfill::Sources {};
 }

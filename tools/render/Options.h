@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeySequence.h"
+#include "pads/engine/KeyFill.h"
 #include "pads/processor/PadParameters.h"
 #include "shared/KeyFromFileName.h"
 #include "shared/KeyNames.h"
@@ -57,6 +58,7 @@ struct Options
     double gainDecibels = 0.0;           // on the pad bed, after Velloran
     bool floatSamples = false;
     bool allowMissing = false;           // a key without a file keeps the key before it sounding
+    bool fillKeys = false;               // a key without a file plays the nearest one's, transposed
 
     // Notes
     juce::String preset = "Texture";
@@ -76,6 +78,13 @@ struct Options
     bool makesNotes() const { return midiFile != juce::File() || soundFont != juce::File(); }
     juce::int64 numFrames() const { return std::llround (lengthSeconds * sampleRate); }
 };
+
+/** Which keys have a file given. */
+std::array<bool, drovane::numKeys> keysWithFiles (const Options& options);
+
+/** Where each key without a file is filled from with --fill, as Velloran fills it once
+    every given file has loaded; nothing anywhere without --fill. */
+keyfill::Sources fillSources (const Options& options);
 
 /** Reads the command line (without the program name). Returns nothing and sets error
     for anything it cannot use: unknown options, missing values, bad numbers, unknown

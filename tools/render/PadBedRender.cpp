@@ -5,6 +5,7 @@
 #include "pads/processor/DrovaneProcessor.h"
 #include "pads/processor/PadParameters.h"
 #include "pads/processor/PadState.h"
+#include "shared/SavedState.h"
 
 #include <thread>
 
@@ -28,15 +29,31 @@ constexpr int keyVelocity = 100;
 // How long to wait for the pad files to open before the first block.
 constexpr int loadTimeoutMilliseconds = 30000;
 
-// The state a project holds for Velloran with these pad files and the first key.
+// The state a project holds for Velloran with these pad files and the first key, filling
+// keys without a file or not: set in the state, so that the loader knows before it loads.
 juce::MemoryBlock padState (const Options& options)
 {
     PadState state;
     state.files = options.padFiles;
     state.selectedKey = options.keys.front().key;
+    state.parameters = juce::ValueTree (PadState::parametersType);
+    drovane::setParam (state.parameters, padparameters::fillKeys.id, options.fillKeys ? 1 : 0);
     juce::MemoryBlock data;
     writePadState (state, data);
     return data;
+}
+
+// With --fill, each key without a file filled as the tool expects it to be.
+bool isFilled (const DrovaneProcessor& processor, const Options& options)
+{
+    const auto fills = fillSources (options);
+    for (int key = 0; key < drovane::numKeys; ++key)
+    {
+        const auto fill = processor.getFill (key);
+        if (fill.has_value() != fills[(size_t) key].has_value() || (fill.has_value() && fill->source != *fills[(size_t) key]))
+            return false;
+    }
+    return true;
 }
 
 bool waitForPadFiles (juce::AudioProcessor& processor, const Options& options)
@@ -53,7 +70,7 @@ bool waitForPadFiles (juce::AudioProcessor& processor, const Options& options)
         for (size_t key = 0; key < options.padFiles.size(); ++key)
             if (linked->getLoadState ((int) key) == LoadState::loading)
                 return true;
-        return false;
+        return ! isFilled (*linked, options);
     };
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) loadTimeoutMilliseconds;
     while (isLoading())
@@ -66,7 +83,8 @@ bool waitForPadFiles (juce::AudioProcessor& processor, const Options& options)
 }
 
 // Every file given must play. A key of the sequence without one keeps the key before it
-// sounding, as on stage: that is refused unless --allow-missing says it is meant.
+// sounding, as on stage: that is refused unless --fill fills it or --allow-missing says
+// it is meant.
 bool checkPadFiles (juce::AudioProcessor& processor, const Options& options, juce::String& error)
 {
     auto* linked = dynamic_cast<DrovaneProcessor*> (&processor);
@@ -77,14 +95,21 @@ bool checkPadFiles (juce::AudioProcessor& processor, const Options& options, juc
             error = "Velloran cannot play " + options.padFiles[(size_t) key].getFullPathName() + ": " + stateOf (key);
             return false;
         }
+    const auto fills = fillSources (options);
     for (const auto& change : options.keys)
-        if (! options.allowMissing && options.padFiles[(size_t) change.key] == juce::File())
+        if (! options.allowMissing && options.padFiles[(size_t) change.key] == juce::File() && ! fills[(size_t) change.key].has_value())
         {
             const juce::String name (drovane::keyNames[(size_t) change.key]);
             error = "key " + name + " at " + juce::String (change.seconds) + " s has no pad file to play (" + stateOf (change.key)
-                  + "): give it one (--pad " + name + "=FILE), or --allow-missing to keep the key before it sounding";
+                  + "): give it one (--pad " + name + "=FILE), --fill to play the nearest file transposed, or --allow-missing"
+                  + " to keep the key before it sounding";
             return false;
         }
+    if (linked != nullptr && ! isFilled (*linked, options))
+    {
+        error = "Velloran did not fill the keys without a file from the nearest files";
+        return false;
+    }
     return true;
 }
 } // namespace
@@ -105,6 +130,12 @@ bool renderPadBed (const Options& options, const OfflineHost::AudioSink& sink, j
         || ! host.setParameter (refTo (padparameters::midiTrigger), 1.0f))
     {
         error = "the Velloran processor lacks the parameters this tool sets";
+        return false;
+    }
+    // Set again as a host sets it, to find out whether this Velloran can fill at all.
+    if (! host.setParameter (refTo (padparameters::fillKeys), options.fillKeys ? 1.0f : 0.0f) && options.fillKeys)
+    {
+        error = "this Velloran cannot fill keys without a file (no \"" + juce::String (padparameters::fillKeys.name) + "\")";
         return false;
     }
     if (! waitForPadFiles (*processor, options))

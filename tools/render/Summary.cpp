@@ -18,6 +18,8 @@ juce::String sectionLine (const SectionLevel& section, const Options& options)
     auto line = "  " + section.name.paddedRight (' ', 3) + secondsText (section.start).paddedLeft (' ', 6) + " - "
               + secondsText (section.end).paddedLeft (' ', 5) + " s   peak " + decibels (section.peak).paddedLeft (' ', 9)
               + "   RMS " + decibels (section.rms).paddedLeft (' ', 9) + "   ";
+    if (const auto fill = fillSources (options)[(size_t) section.key])
+        return line + "filled: " + keyfill::describe (*fill, fileOf (options, fill->key));
     if (section.soundingKey == section.key)
         return line + fileOf (options, section.key);
     if (section.soundingKey < 0)

@@ -71,6 +71,14 @@ protected:
         return probe.load (key, file);
     }
 
+    /** Waits until the loader has filled a key from that source, or taken its fill away
+        for nothing, and shows it. */
+    void waitForFill (int key, std::optional<keyfill::Source> source)
+    {
+        ASSERT_TRUE (probe.waitFor ([&] { return probe.isFilledFrom (key, source); })) << "key " << key;
+        editor->timerCallback();
+    }
+
     DrovaneProcessor processor;
     ProcessorProbe probe { processor };
     testsupport::TemporaryAudioFolder audioFolder;

@@ -19,7 +19,8 @@ TEST_F (EditorTest, ControlsSitWhereTheLayoutPutsThem)
         { "playStop",     { 736, 17, 40, 40 } },
         { "assignAudio",  { 24, 152, 752, 60 } },
         { "playbackMode", { 118, 242, 140, 28 } },
-        { "midiTrigger",  { 282, 238, 494, 36 } },
+        { "midiTrigger",  { 282, 238, 230, 36 } },
+        { "fillKeys",     { 512, 238, 264, 36 } },
         { "crossfade",    { 118, 274, 658, 36 } },
         { "fade",         { 118, 310, 658, 36 } },
         { "volume",       { 118, 346, 658, 36 } },
@@ -87,6 +88,33 @@ TEST_F (EditorTest, LoadErrorIsTheTooltipsSecondLineAndTheKeyStaysLit)
     EXPECT_EQ (child<juce::Button> ("assignAudio").getTooltip(),
                juce::String::fromUTF8 ("broken.wav \xe2\x80\x94 click to replace audio\n") + status);
     EXPECT_TRUE (child<PadButton> ("pad_e").assigned);
+}
+
+TEST_F (EditorTest, AFilledKeySaysWhatItPlaysOnItsButtonAndTheFileButton)
+{
+    ASSERT_EQ (assign (0, "Warm Pad C.wav"), "Ready");
+    ASSERT_EQ (assign (7, "Warm Pad G.wav"), "Ready");
+    waitForFill (2, keyfill::Source { 0, 2 });
+    waitForFill (6, keyfill::Source { 7, -1 });
+    click ("pad_d");
+
+    EXPECT_EQ (child<PadButton> ("pad_d").getTooltip(), "plays C +2 semitones: Warm Pad C.wav");
+    EXPECT_EQ (child<PadButton> ("pad_fs").getTooltip(), "plays G -1 semitone: Warm Pad G.wav");
+    EXPECT_EQ (child<PadButton> ("pad_c").getTooltip(), "C pad. Background fill shows the current audio level.");
+    EXPECT_TRUE (child<PadButton> ("pad_d").isFilled());
+    EXPECT_FALSE (child<PadButton> ("pad_d").assigned);
+    EXPECT_FALSE (child<PadButton> ("pad_c").isFilled());
+
+    auto& fileButton = child<juce::Button> ("assignAudio");
+    EXPECT_EQ (fileButton.getButtonText(), "Filled: plays C +2 semitones: Warm Pad C.wav");
+    EXPECT_EQ (fileButton.getTooltip(), "Choose audio for D");
+
+    // Switched off, the key is a key without a file again.
+    click ("fillKeys");
+    waitForFill (2, std::nullopt);
+    EXPECT_EQ (fileButton.getButtonText(), "Assign audio");
+    EXPECT_EQ (child<PadButton> ("pad_d").getTooltip(), "D pad. Background fill shows the current audio level.");
+    EXPECT_FALSE (child<PadButton> ("pad_d").isFilled());
 }
 
 TEST_F (EditorTest, TransportModeHandsThePlayButtonToTheHost)

@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 #include "tests/pads/StatusTexts.h"
 #include "tests/support/PadCorpus.h"
+#include "tests/support/ParameterHelpers.h"
 #include "tests/support/SavedState.h"
 
 namespace
@@ -12,6 +13,9 @@ using testsupport::TestAudio;
 class FileDropTest : public EditorTest
 {
 protected:
+    // Keys without a file stay unfilled, so the file button shows where each drop went.
+    FileDropTest() { testsupport::setPlain (processor.parameters, "fillKeys", 0.0f); }
+
     static constexpr juce::Point<int> background { 12, 300 };   // left of the slider labels: no control
 
     juce::Point<int> centreOf (const juce::String& componentID) const
