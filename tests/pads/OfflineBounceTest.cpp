@@ -126,49 +126,52 @@ TEST_F (PadBounce, InRealTimeTheRenderOutrunsTheDiskAndHoldsAndFades)
     FAIL() << "the real-time render never missed a frame";
 }
 
-// A project opened and exported at once: the first block waits for the file still
-// opening (here opened by a loader pass that starts only after the block has begun),
-// so the export does not start without its key.
-TEST_F (PadRender, ExportingWaitsForTheFilesStillOpening)
+// A project opened and exported at once: the first block waits for the files still
+// opening or converting and the keys filled from them (here by a loader pass that starts
+// only after the block has begun), so the export does not start without its keys.
+class PadExport : public PadRender
 {
-    processor.setNonRealtime (true);
+protected:
+    void renderTheFirstBlockDuringALoaderPass()
+    {
+        processor.setNonRealtime (true);
+        std::thread loader ([this] { probe.runLoaderPass(); });
+        render (1);
+        loader.join();
+    }
+};
+
+TEST_F (PadExport, WaitsForTheFilesStillOpening)
+{
     probe.holdLoader();
     processor.loadFile (0, folder.write ("c.wav", testsupport::TestAudio {}));
 
-    std::thread loader ([this] { probe.runLoaderPass(); });
-    render (1);
-    loader.join();
+    renderTheFirstBlockDuringALoaderPass();
 
     EXPECT_NE (probe.stream (0), nullptr);
     EXPECT_EQ (processor.getLoadStatus (0), statustext::ready);
 }
 
-TEST_F (PadRender, ExportingAfterARateChangeWaitsForTheFilesConvertedAgain)
+TEST_F (PadExport, WaitsAfterARateChangeForTheFilesConvertedAgain)
 {
     load (0, testsupport::sineFile (44100.0));
-    processor.setNonRealtime (true);
     probe.holdLoader();
 
     constexpr double newRate = 96000.0;
     processor.prepareToPlay (newRate, blockSize);
 
-    std::thread loader ([this] { probe.runLoaderPass(); });
-    render (1);
-    loader.join();
+    renderTheFirstBlockDuringALoaderPass();
 
     ASSERT_NE (probe.stream (0), nullptr);
     EXPECT_EQ (probe.stream (0)->sampleRate, newRate);
 }
 
-TEST_F (PadRender, ExportingWaitsForTheKeysFilledFromAFileStillOpening)
+TEST_F (PadExport, WaitsForTheKeysFilledFromAFileStillOpening)
 {
-    processor.setNonRealtime (true);
     probe.holdLoader();
     processor.loadFile (0, folder.write ("c.wav", testsupport::TestAudio {}));
 
-    std::thread loader ([this] { probe.runLoaderPass(); });
-    render (1);
-    loader.join();
+    renderTheFirstBlockDuringALoaderPass();
 
     EXPECT_NE (probe.stream (2), nullptr);   // D, filled from C
 }
