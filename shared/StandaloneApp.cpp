@@ -17,6 +17,7 @@
 
 #include "shared/QuitSignals.h"
 
+#include <algorithm>
 #include <iostream>
 #include <mutex>
 
@@ -55,8 +56,8 @@ juce::String displayProblem()
 
 // libjack prints a few lines on the error output each time the audio devices are listed
 // and no JACK server answers. While the app starts they are held: where no server runs
-// one line replaces them, saying which device plays instead; otherwise they are printed
-// as they came, and later ones go straight through.
+// (libjack found no server socket) one line replaces them, saying which device plays
+// instead; otherwise they are printed as they came, and later ones go straight through.
 class JackMessages
 {
 public:
@@ -77,8 +78,13 @@ public:
         if (library.getNativeHandle() == nullptr)
             return;
 
+        // A server that runs but refused the client (as a loaded one may) is not "not
+        // running": its own lines say why, and are printed.
+        const auto noServer = std::any_of (held.begin(), held.end(), [] (const std::string& message)
+                                           { return message.find ("Cannot connect to server socket") != std::string::npos; });
+
         for (auto* type : devices.getAvailableDeviceTypes())
-            if (type->getTypeName() == "JACK" && type->getDeviceNames().isEmpty())
+            if (noServer && type->getTypeName() == "JACK" && type->getDeviceNames().isEmpty())
             {
                 auto* device = devices.getCurrentAudioDevice();
                 std::cerr << "JACK is not running: "
