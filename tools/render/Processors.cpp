@@ -26,8 +26,14 @@ class BundleFirstHome
 public:
     explicit BundleFirstHome (const juce::File& bundle)
     {
-        const auto& folder = folders().emplace_back (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                                         .getNonexistentChildFile ("drovane-render-lv2-home", ""));
+        // Made at once under a name of its own: processes started side by side must not
+        // share one, or the first to end takes the other's bundle link away.
+        auto name = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                        .getChildFile ("drovane-render-lv2-home.XXXXXX").getFullPathName().toStdString();
+        if (mkdtemp (name.data()) == nullptr)
+            return;
+
+        const auto& folder = folders().emplace_back (juce::String (name));
         const auto lv2 = folder.getChildFile (".lv2");
         if (! lv2.createDirectory() || ! bundle.createSymbolicLink (lv2.getChildFile (bundle.getFileName()), false))
             return;
