@@ -1,5 +1,5 @@
 #include "tests/pads/ConvertedLoop.h"
-#include "tests/support/ToneSpectrum.h"
+#include "tests/support/ToneAnalysis.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "tests/pads/RenderFixture.h"
 #include "tests/pads/SyntheticReader.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/support/ToneSpectrum.h"
+#include "tests/support/ToneAnalysis.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "tools/render/RenderMeter.h"
 #include "tests/pads/RenderHelpers.h"
 #include "tests/support/TestAudioFiles.h"
-#include "tests/support/ToneSpectrum.h"
+#include "tests/support/ToneAnalysis.h"
 #include "tests/tools/ToolRun.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 // lies on a bin and no window is needed.
 namespace testsupport
 {
-struct ToneSpectrum
+struct ToneAnalysis
 {
     double toneDb = 0.0;             // the tone's amplitude, in dB of the given amplitude
     double worstSpuriousDb = 0.0;    // the strongest other bin, in dB of the tone
@@ -52,7 +52,7 @@ inline void fourierTransform (std::vector<std::complex<double>>& x)
 }
 
 /** samples: count samples (a power of two); toneBin: the tone's cycles over them. */
-inline ToneSpectrum analyseTone (const float* samples, size_t count, size_t toneBin, double amplitude)
+inline ToneAnalysis analyseTone (const float* samples, size_t count, size_t toneBin, double amplitude)
 {
     std::vector<std::complex<double>> bins (samples, samples + count);
     fourierTransform (bins);
