@@ -34,12 +34,7 @@ QuitSignals::QuitSignals (std::function<void()> quitToCall)
         quit();
     });
 
-    struct sigaction action {};
-    action.sa_handler = signalReceived;
-    action.sa_flags = static_cast<int> (SA_RESETHAND);
-    sigemptyset (&action.sa_mask);
-    for (const auto signal : { SIGINT, SIGTERM, SIGHUP })
-        sigaction (signal, &action, nullptr);
+    catchSignalsLeftAtTheirDefault ({ SIGINT, SIGTERM, SIGHUP }, signalReceived);
 }
 
 QuitSignals::~QuitSignals()
@@ -48,9 +43,25 @@ QuitSignals::~QuitSignals()
         juce::LinuxEventLoop::unregisterFdCallback (signalPipe[0]);
 }
 
+void catchSignalsLeftAtTheirDefault (const std::vector<int>& signals, void (*handler) (int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = static_cast<int> (SA_RESETHAND);
+    sigemptyset (&action.sa_mask);
+    for (const auto signalNumber : signals)
+    {
+        struct sigaction previous {};
+        if (::sigaction (signalNumber, nullptr, &previous) == 0 && (previous.sa_flags & SA_SIGINFO) == 0
+            && previous.sa_handler == SIG_DFL)
+            ::sigaction (signalNumber, &action, nullptr);
+    }
+}
+
 #else
 
 QuitSignals::QuitSignals (std::function<void()> quitToCall) : quit (std::move (quitToCall)) {}
 QuitSignals::~QuitSignals() = default;
+void catchSignalsLeftAtTheirDefault (const std::vector<int>&, void (*) (int)) {}
 
 #endif

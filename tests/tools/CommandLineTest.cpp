@@ -51,13 +51,29 @@ struct OptionsCase
     const char* errorContains;
 };
 
-class OptionsErrorTest : public testing::TestWithParam<OptionsCase> {};
+// "{scratch}" in an argument names a folder holding a file "C.wav", a folder "folder", a
+// link loop "loop" and a link to nothing "gone".
+class OptionsErrorTest : public testing::TestWithParam<OptionsCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (scratch.createDirectory() && scratch.getChildFile ("folder").createDirectory());
+        ASSERT_TRUE (scratch.getChildFile ("C.wav").replaceWithText ("x"));
+        ASSERT_TRUE (scratch.getChildFile ("loop").createSymbolicLink (scratch.getChildFile ("loop"), true));
+        ASSERT_TRUE (scratch.getChildFile ("nothing").createSymbolicLink (scratch.getChildFile ("gone"), true));
+    }
+
+    void TearDown() override { scratch.deleteRecursively(); }
+
+    const juce::File scratch = juce::File::createTempFile ("scratch");
+};
 
 TEST_P (OptionsErrorTest, RefusesWithAClearMessage)
 {
     juce::StringArray arguments;
     for (const auto* argument : GetParam().arguments)
-        arguments.add (argument);
+        arguments.add (juce::String (argument).replace ("{scratch}", scratch.getFullPathName()));
     juce::String error;
     EXPECT_FALSE (parseOptions (arguments, error).has_value());
     EXPECT_TRUE (error.contains (GetParam().errorContains)) << error;
@@ -92,6 +108,20 @@ INSTANTIATE_TEST_SUITE_P (BadArguments, OptionsErrorTest, testing::Values (
     OptionsCase { { "--wav", "a.wav", "-o", "b.wav" }, "-o/--wav is given twice" },
     OptionsCase { { "--midi", "a.mid", "--midi", "b.mid" }, "--midi is given twice" },
     OptionsCase { { "--detect-keys" }, "--detect-keys needs at least one file" },
+    OptionsCase { { "--detect-keys", "--x.wav" }, "unknown option \"--x.wav\": a file whose name starts with - goes after -- (--detect-keys -- --x.wav)" },
+    OptionsCase { { "--detect-keys", "--" }, "--detect-keys needs at least one file" },
+    // What stands where a file or folder is asked for, said as what it is.
+    OptionsCase { { "--pads", "{scratch}/C.wav" }, "C.wav is a file, not a folder: --pads takes a folder of pad files, --pad KEY=FILE" },
+    OptionsCase { { "--pads", "{scratch}/loop" }, "loop is a loop of symbolic links" },
+    OptionsCase { { "--pad", "C={scratch}/folder" }, "folder is a folder, not a file" },
+    OptionsCase { { "--pad", "C={scratch}/loop" }, "loop is a loop of symbolic links" },
+    OptionsCase { { "--soundfont", "{scratch}/gone", "-o", "x.wav" }, "gone is a link to nothing" },
+    OptionsCase { { "--pad", "C=" }, "--pad takes KEY=FILE, such as E=pads/e-major.wav, not \"C=\"" },
+    // A second value for one thing is refused, not merged nor silently kept.
+    OptionsCase { { "--pad", "C=a.wav", "--pad", "B#=b.wav" }, "--pad C=a.wav and --pad B#=b.wav both give C a file" },
+    OptionsCase { { "--pads", "{scratch}", "--pads", "{scratch}/folder" }, "--pads is given twice" },
+    OptionsCase { { "--soundfont", "a.sf2", "--soundfont", "b.sf2", "-o", "x.wav" }, "--soundfont is given twice" },
+    OptionsCase { { "--demo", "a", "--demo", "b" }, "--demo is given twice" },
     OptionsCase { { "--detect-keys", "--length", "5" }, "--detect-keys needs at least one file" },
     OptionsCase { { "--detect-keys", "a.wav", "--length", "5" }, "--detect-keys listens to files and renders nothing" },
     OptionsCase { { "--frobnicate" }, "unknown option" }));
@@ -203,6 +233,55 @@ TEST (OptionsTest, ABundleOfAnUnusedPluginIsRefused)
         EXPECT_TRUE (error.contains (refusal)) << error;
     }
     built.deleteRecursively();
+}
+
+// After "--" every argument is a file to listen to, whatever its name.
+TEST (OptionsTest, FilesNamedLikeOptionsFollowDoubleDash)
+{
+    juce::String error;
+    const auto options = parseOptions ({ "--detect-keys", "a.wav", "--", "--x.wav", "-y.wav", "--" }, error);
+    ASSERT_TRUE (options.has_value()) << error;
+    EXPECT_EQ (options->detectKeyFiles, juce::StringArray ({ "a.wav", "--x.wav", "-y.wav", "--" }));
+}
+
+// A key given its own file keeps it beside a pad folder, whichever comes first.
+TEST (OptionsTest, APadGivenByKeyWinsOverTheFolders)
+{
+    const auto folder = juce::File::createTempFile ("pads");
+    ASSERT_TRUE (folder.createDirectory());
+    for (const auto* name : { "C.wav", "D.wav", "other.wav" })
+        folder.getChildFile (name).replaceWithText ("x");
+    const auto own = "C=" + folder.getChildFile ("other.wav").getFullPathName();
+    for (const auto& arguments : { juce::StringArray { "--pads", folder.getFullPathName(), "--pad", own },
+                                   juce::StringArray { "--pad", own, "--pads", folder.getFullPathName() } })
+    {
+        juce::String error;
+        const auto options = parseOptions (arguments, error);
+        ASSERT_TRUE (options.has_value()) << error;
+        EXPECT_EQ (options->padFiles[0].getFileName(), "other.wav") << arguments.joinIntoString (" ");
+        EXPECT_EQ (options->padFiles[2].getFileName(), "D.wav");
+    }
+    folder.deleteRecursively();
+}
+
+// A folder of a thousand files that give no key: the refusal names a few and counts the
+// rest, in lines a terminal shows.
+TEST (OptionsTest, AThousandSkippedFilesAreCountedPastTheFirstFew)
+{
+    const auto folder = juce::File::createTempFile ("pads");
+    ASSERT_TRUE (folder.createDirectory());
+    for (int i = 0; i < 1000; ++i)
+        folder.getChildFile ("Take " + juce::String (i).paddedLeft ('0', 4) + ".m4a").replaceWithText ("x");
+    juce::String error;
+    EXPECT_FALSE (parseOptions ({ "--pads", folder.getFullPathName() }, error).has_value());
+    folder.deleteRecursively();
+
+    const auto lines = juce::StringArray::fromLines (error);
+    EXPECT_EQ (lines.size(), 7) << error;
+    EXPECT_TRUE (lines[1].contains ("skipped \"Take 0000.m4a\" (not a format Velloran reads)")) << error;
+    EXPECT_EQ (lines[6].trim(), "and 995 more files skipped");
+    for (const auto& line : lines)
+        EXPECT_LT (line.length(), 200) << line;
 }
 
 TEST (OptionsTest, DemoTakesASeed)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 // The tool listening to pad files: --detect-keys, run as a user runs it on a library (a
 // line per file with the key in its name and the key in its sound, and the reason for each
 // file it could not read), and --pads placing the files whose names give no key.
@@ -65,9 +67,45 @@ TEST (DetectKeys, SaysWhyAFileCouldNotBeReadAndExitsWithOne)
     EXPECT_TRUE (run.out.startsWith (pad.getFullPathName() + "\tE\tE\t")) << run.out;
     EXPECT_EQ (linesOf (run.out).size(), 1);
     EXPECT_TRUE (run.err.contains ("readme.wav: not an audio file that can be read")) << run.err;
-    EXPECT_TRUE (run.err.contains ("gone.wav: no such file")) << run.err;
+    EXPECT_TRUE (run.err.contains ("gone.wav: does not exist")) << run.err;
     EXPECT_TRUE (run.err.contains ("2 of 3 files could not be read")) << run.err;
 }
+// Whatever a path holds, a line per file: names with tabs and line breaks escaped, names
+// like options after "--", and what stands in the way of a file said for what it is.
+TEST (DetectKeys, KeepsALinePerFileAndSaysWhatStandsInTheWay)
+{
+    const testsupport::TemporaryAudioFolder folder;
+    const juce::StringArray names { "--x.wav", "Pad\tE.wav", "Pad\nE.wav", "back\\slash.wav" };
+    for (const auto& name : names)
+        testsupport::writePad (folder, name, CorpusPad { 0, 4, 0.0f, false, 8.0 });
+    ASSERT_TRUE (folder.path ("pads.wav").createDirectory());
+    ASSERT_TRUE (folder.path ("loop.wav").createSymbolicLink (folder.path ("loop.wav"), true));
+
+    const auto locked = testsupport::writePad (folder, "Locked E.wav", CorpusPad { 0, 4, 0.0f, false, 8.0 });
+    ::chmod (locked.getFullPathName().toRawUTF8(), 0200);   // its owner's to write, no one's to read
+    ::chmod (folder.folder().getFullPathName().toRawUTF8(), 0755);
+
+    toolrun::RunAs inFolder;
+    inFolder.unprivileged = true;
+    inFolder.workingFolder = folder.folder().getFullPathName().toStdString();
+    const auto run = toolrun::runTool (folder.folder(), { "--detect-keys", "pads.wav", "loop.wav", "Locked E.wav", "--", "--x.wav",
+                                                          "Pad\tE.wav", "Pad\nE.wav", "back\\slash.wav" },
+                                       inFolder);
+
+    EXPECT_EQ (run.exitCode, 1) << run.err;
+    juce::StringArray named;   // each line's file and key by name
+    for (const auto& line : linesOf (run.out))
+        named.add (line.upToLastOccurrenceOf ("\t", false, false).upToLastOccurrenceOf ("\t", false, false)
+                       .upToLastOccurrenceOf ("\t", false, false));
+    EXPECT_EQ (named, juce::StringArray ({ "--x.wav\t-", "Pad\\tE.wav\tE", "Pad\\nE.wav\tE", "back\\\\slash.wav\t-" })) << run.out;
+    EXPECT_TRUE (run.err.contains ("pads.wav: is a folder, not a file")) << run.err;
+    EXPECT_TRUE (run.err.contains ("loop.wav: is a loop of symbolic links")) << run.err;
+    if (::geteuid() == 0 || ::access (locked.getFullPathName().toRawUTF8(), R_OK) != 0)
+    {
+        EXPECT_TRUE (run.err.contains ("Locked E.wav: cannot be read: permission denied")) << run.err;
+    }
+}
+
 TEST (PadFolder, FilesWhoseNamesGiveNoKeyArePlacedByListeningAndTheSummarySaysSo)
 {
     const testsupport::TemporaryAudioFolder folder;

@@ -236,7 +236,7 @@ TEST_F (OutputFilesTest, WhatAppearsAtTheTargetDuringTheRenderIsLeftAlone)
 // A render replacing a file keeps who may read and write it (and, run by root, its owner).
 TEST_F (OutputFilesTest, AReplacedFileKeepsItsPermissionBits)
 {
-    for (const auto mode : { 0640, 0604 })
+    for (const auto mode : { 0640, 0604, 02640, 01640 })   // set-group-ID and sticky bits too
     {
         const auto wav = folder.getChildFile ("bed.wav"), midi = folder.getChildFile ("notes.mid");
         for (const auto& file : { wav, midi })

@@ -237,35 +237,67 @@ TEST_F (OutputSafetyTest, AFullDiskKeepsTheOldFile)
     EXPECT_EQ (hiddenFiles (folder.folder()), 0);
 }
 
-// Ctrl-C, a closed terminal or a stop mid-render: the unfinished temporary file goes, the
-// file it would have replaced stays as it was, and the tool ends as the signal asks.
-TEST_F (OutputSafetyTest, AnInterruptedRenderLeavesNothingBehind)
+// The size of the hidden temporary file a render writes into folder, or -1 for none.
+juce::int64 unfinishedSize (const juce::File& folder)
 {
-    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, ".*_temp*"))
+        return file.getSize();
+    return -1;
+}
+
+// Waits until the tool has written more than bytes into its temporary file, or has ended
+// (then false).
+bool renderedPast (const juce::File& folder, pid_t tool, juce::int64 bytes)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (unfinishedSize (folder) <= bytes && juce::Time::getMillisecondCounter() < deadline)
+    {
+        siginfo_t ended {};
+        if (::waitid (P_PID, (id_t) tool, &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0)
+            return false;   // left for waitForTool to collect
+        juce::Thread::sleep (5);
+    }
+    return unfinishedSize (folder) > bytes;
+}
+
+// Ctrl-C, Ctrl-\, a closed terminal or pipe, a stop, a timer or limit mid-render: every
+// signal that ends the tool removes the unfinished temporary file first, leaves the file
+// it would have replaced as it was, and ends the tool as the signal asks.
+TEST_F (OutputSafetyTest, ASignalThatEndsTheRenderLeavesNothingBehind)
+{
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGRTMIN })
     {
         const auto bed = existing (folder.path ("bed.wav"));
         const auto before = Snapshot::of (bed);
         const auto tool = toolrun::startTool (folder.folder(), { "--pad", "C=" + pad.getFullPathName(), "--length", "3600",
                                                                  "-o", bed.getFullPathName() });
-        // Under way: its temporary file holds a few seconds of audio.
-        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-        const auto rendering = [&]
-        {
-            for (const auto& file : folder.folder().findChildFiles (juce::File::findFiles, false, ".*"))
-                if (file.getSize() > 1000000)
-                    return true;
-            return false;
-        };
-        while (! rendering() && juce::Time::getMillisecondCounter() < deadline)
-            juce::Thread::sleep (5);
-        ASSERT_TRUE (rendering()) << "no render under way";
+        ASSERT_TRUE (renderedPast (folder.folder(), tool, 1000000)) << "no render under way";
 
         ::kill (tool, signalNumber);
         const auto run = toolrun::waitForTool (folder.folder(), tool);
-        EXPECT_TRUE (WIFSIGNALED (run.status) && WTERMSIG (run.status) == signalNumber) << signalNumber << ": " << run.err;
-        EXPECT_EQ (hiddenFiles (folder.folder()), 0) << signalNumber;
-        EXPECT_TRUE (Snapshot::of (bed) == before) << signalNumber;
+        EXPECT_TRUE (WIFSIGNALED (run.status) && WTERMSIG (run.status) == signalNumber) << sigabbrev_np (signalNumber) << ": " << run.err;
+        EXPECT_EQ (hiddenFiles (folder.folder()), 0) << sigabbrev_np (signalNumber);
+        EXPECT_TRUE (Snapshot::of (bed) == before) << sigabbrev_np (signalNumber);
     }
+}
+
+// Started under nohup, a render goes on through a hang-up; Ctrl-C still ends it cleanly.
+TEST_F (OutputSafetyTest, ARenderStartedUnderNohupOutlivesAHangUp)
+{
+    toolrun::RunAs underNohup;
+    underNohup.ignoringHangUp = true;
+    const auto tool = toolrun::startTool (folder.folder(), { "--pad", "C=" + pad.getFullPathName(), "--length", "3600",
+                                                             "-o", folder.path ("bed.wav").getFullPathName() },
+                                          underNohup);
+    ASSERT_TRUE (renderedPast (folder.folder(), tool, 1000000)) << "no render under way";
+
+    ::kill (tool, SIGHUP);
+    EXPECT_TRUE (renderedPast (folder.folder(), tool, unfinishedSize (folder.folder()) + 1000000)) << "the hang-up ended the render";
+
+    ::kill (tool, SIGINT);
+    const auto run = toolrun::waitForTool (folder.folder(), tool);
+    EXPECT_TRUE (WIFSIGNALED (run.status) && WTERMSIG (run.status) == SIGINT) << run.err;
+    EXPECT_EQ (hiddenFiles (folder.folder()), 0);
 }
 
 // A link to a regular file is followed: the file it names is replaced and the link stays.

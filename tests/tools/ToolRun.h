@@ -6,6 +6,10 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 // drovane-render run as a user runs it, in a child process, for the tests that watch
 // what it says, what it writes and how it ends.
@@ -24,7 +28,53 @@ struct RunAs
 {
     bool unprivileged = false;           // as a user who owns nothing here (root drops to nobody)
     rlim_t largestFile = RLIM_INFINITY;  // a disk that fills up
+    bool ignoringHangUp = false;         // started as nohup starts it
+    std::vector<std::pair<std::string, std::string>> environment {};   // set on top of the test's
+    std::vector<std::string> wrapper {};   // a command that runs the tool: its arguments follow
+    std::string workingFolder {};          // empty: the test's
 };
+
+// Whether nobody can run the program at path (a clone in a folder of mode 0700 keeps
+// everyone else out).
+inline bool nobodyCanRun (const char* path)
+{
+    return testsupport::runChild ({ "/bin/true" }, [path]
+    {
+        if (setgid (nobody) != 0 || setuid (nobody) != 0 || access (path, X_OK) != 0)
+            _exit (1);
+    }).status == 0;
+}
+
+// The tool where a run as nobody can start it: the build's own, or else a copy in a
+// folder of the system's temporary one, made once and removed when the tests end.
+inline std::string toolFor (const RunAs& as)
+{
+    if (! as.unprivileged || geteuid() != 0)
+        return DROVANE_RENDER;
+    struct Copy
+    {
+        juce::File folder;
+        std::string path = DROVANE_RENDER;
+
+        Copy()
+        {
+            if (nobodyCanRun (DROVANE_RENDER))
+                return;
+            folder = juce::File ("/tmp").getNonexistentChildFile ("drovane-render-for-nobody", "");
+            const auto tool = folder.getChildFile ("drovane-render");
+            if (folder.createDirectory() && juce::File (DROVANE_RENDER).copyFileTo (tool))
+            {
+                ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+                ::chmod (tool.getFullPathName().toRawUTF8(), 0755);
+                path = tool.getFullPathName().toStdString();
+            }
+        }
+
+        ~Copy() { folder.deleteRecursively(); }
+    };
+    static const Copy copy;
+    return copy.path;
+}
 
 inline juce::File outFileIn (const juce::File& scratch) { return scratch.getChildFile ("run.out"); }
 inline juce::File errFileIn (const juce::File& scratch) { return scratch.getChildFile ("run.err"); }
@@ -33,7 +83,8 @@ inline juce::File errFileIn (const juce::File& scratch) { return scratch.getChil
 inline pid_t startTool (const juce::File& scratch, const juce::StringArray& arguments, RunAs as = {})
 {
     const auto outFile = outFileIn (scratch), errFile = errFileIn (scratch);
-    std::vector<std::string> command { DROVANE_RENDER };
+    auto command = as.wrapper;
+    command.push_back (toolFor (as));
     for (const auto& argument : arguments)
         command.push_back (argument.toStdString());
 
@@ -44,6 +95,21 @@ inline pid_t startTool (const juce::File& scratch, const juce::StringArray& argu
         dup2 (out, 1);
         dup2 (err, 2);
         unsetenv ("DISPLAY");
+        if (! as.workingFolder.empty() && chdir (as.workingFolder.c_str()) != 0)
+            _exit (125);
+        for (const auto& [name, value] : as.environment)
+            setenv (name.c_str(), value.c_str(), 1);
+        // Every signal as a terminal leaves it, whatever the test runner was started with
+        // (a shell's background job ignores Ctrl-C), and no core files in the test folder.
+        for (auto signalNumber = 1; signalNumber < NSIG; ++signalNumber)
+            std::signal (signalNumber, SIG_DFL);
+        sigset_t none;
+        sigemptyset (&none);
+        sigprocmask (SIG_SETMASK, &none, nullptr);
+        if (as.ignoringHangUp)
+            std::signal (SIGHUP, SIG_IGN);
+        const rlimit noCore { 0, 0 };
+        setrlimit (RLIMIT_CORE, &noCore);
         if (as.largestFile != RLIM_INFINITY)
         {
             const rlimit limit { as.largestFile, as.largestFile };

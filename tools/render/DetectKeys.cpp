@@ -1,5 +1,6 @@
 // --detect-keys: the key in each file's name beside the key heard in its sound.
 #include "DetectKeys.h"
+#include "InputChecks.h"
 
 #include "pads/engine/KeyDetector.h"
 #include "pads/engine/PadFormats.h"
@@ -7,6 +8,16 @@
 #include "shared/KeyNames.h"
 
 #include <iostream>
+
+namespace
+{
+// A name as one field of a tab-separated line: a tab, line break or backslash in it
+// written as \t, \n, \r or \\.
+juce::String asField (const juce::String& text)
+{
+    return text.replace ("\\", "\\\\").replace ("\t", "\\t").replace ("\n", "\\n").replace ("\r", "\\r");
+}
+} // namespace
 
 bool detectKeys (const juce::StringArray& paths, juce::String& error)
 {
@@ -18,18 +29,18 @@ bool detectKeys (const juce::StringArray& paths, juce::String& error)
     for (const auto& path : paths)
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-        juce::String reason;
-        const auto heard = drovane::listenToFile (file, formats, detector, reason);
+        auto reason = input::whyNotReadableFile (file);
+        const auto heard = reason.isEmpty() ? drovane::listenToFile (file, formats, detector, reason) : std::nullopt;
 
         if (! heard)
         {
-            std::cerr << "drovane-render: " << path << ": " << reason << std::endl;
+            std::cerr << "drovane-render: " << asField (path) << ": " << reason << std::endl;
             ++unreadable;
             continue;
         }
 
         const auto named = drovane::keyFromFileName (file.getFileName()).key;
-        std::cout << path << '\t' << (named ? drovane::keyNames[(size_t) *named] : "-")
+        std::cout << asField (path) << '\t' << (named ? drovane::keyNames[(size_t) *named] : "-")
                   << '\t' << (heard->key ? drovane::keyNames[(size_t) *heard->key] : "unsure")
                   << '\t' << juce::String (heard->confidence, 2)
                   << '\t' << (heard->tuningCents >= 0.0f ? "+" : "") << juce::String (heard->tuningCents, 1) << std::endl;

@@ -2,8 +2,8 @@
 // the processors as a host does. With no arguments it renders a demo of its own.
 #include "DetectKeys.h"
 #include "Install.h"
+#include "Leftovers.h"
 #include "Options.h"
-#include "OutputFiles.h"
 #include "Render.h"
 
 #include <juce_events/juce_events.h>
@@ -34,8 +34,8 @@ bool run (const Options& options, bool noArguments, juce::String& error)
 
 int main (int argc, char* argv[])
 {
+    leftovers::removeOnEndingSignals();
     const juce::ScopedJuceInitialiser_GUI framework;   // message manager for the processors' timers
-    output::removeUnfinishedFilesOnInterrupt();
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)

@@ -1,5 +1,6 @@
 // parseOptions and the help text: the command line read through one table per kind of option.
 #include "Options.h"
+#include "InputChecks.h"
 #include "OutputFiles.h"
 #include "Processors.h"
 #include "generative/processor/DrovaneV2Processor.h"
@@ -104,13 +105,6 @@ std::optional<double> parseNumber (const juce::String& text)
     return trimmed.getDoubleValue();
 }
 
-juce::String skippedPadFilesOf (const Options& options)
-{
-    juce::String text;
-    for (const auto& file : options.skippedPadFiles)
-        text << "; " << describeSkippedPadFile (file);
-    return text;
-}
 
 // The pad files in a folder, placed on keys with the rule Velloran's window uses: by their
 // names ("C.wav", "Pad F#.flac", "Warm Pad - Eb.ogg") and, where a name gives no key, by
@@ -120,9 +114,10 @@ juce::String skippedPadFilesOf (const Options& options)
 void readPadFolder (Options& options, const juce::String& path, juce::String& error)
 {
     const auto folder = cwd().getChildFile (path);
-    if (! folder.isDirectory())
+    if (const auto why = input::whyNotReadableFolder (folder); why.isNotEmpty())
     {
-        error = "pad folder " + folder.getFullPathName() + " does not exist";
+        error = "pad folder " + folder.getFullPathName() + " " + why
+              + (folder.existsAsFile() ? juce::String (": --pads takes a folder of pad files, --pad KEY=FILE one key's file") : juce::String());
         return;
     }
     juce::AudioFormatManager formats;
@@ -155,18 +150,31 @@ void readPadFolder (Options& options, const juce::String& path, juce::String& er
               + " (one key per name, one file per key)";
     else if (placed.placedKeys.empty())
         error = "no pad files named by key (C.wav, F#.flac, ...) or heard to be in one in " + folder.getFullPathName()
-              + skippedPadFilesOf (options);
+              + ("\n  " + skippedPadFileLines (options).joinIntoString ("\n  ")).trimEnd();
+    // A key given its file with --pad keeps it, whichever option comes first.
     for (const auto key : placed.placedKeys)
-        options.padFiles[(size_t) key] = placed.byKey[(size_t) key];
+        if (options.padAssignments[(size_t) key].isEmpty())
+            options.padFiles[(size_t) key] = placed.byKey[(size_t) key];
 }
 
 void readPadAssignment (Options& options, const juce::String& assignment, juce::String& error)
 {
     const auto key = drovane::keyFromToken (assignment.upToFirstOccurrenceOf ("=", false, false).trim());
-    if (! assignment.containsChar ('=') || ! key)
+    const auto path = assignment.fromFirstOccurrenceOf ("=", false, false);
+    if (! assignment.containsChar ('=') || ! key || path.isEmpty())
+    {
         error = "--pad takes KEY=FILE, such as E=pads/e-major.wav, not \"" + assignment + "\"";
-    else
-        options.padFiles[(size_t) *key] = cwd().getChildFile (assignment.fromFirstOccurrenceOf ("=", false, false));
+        return;
+    }
+    auto& earlier = options.padAssignments[(size_t) *key];
+    if (earlier.isNotEmpty())
+    {
+        error = "--pad " + earlier + " and --pad " + assignment + " both give " + drovane::keyNames[(size_t) *key]
+              + " a file: give each key one";
+        return;
+    }
+    earlier = assignment;
+    options.padFiles[(size_t) *key] = cwd().getChildFile (path);
 }
 
 void readPreset (Options& options, const juce::String& name, juce::String& error)
@@ -204,6 +212,40 @@ const Row* findRow (const Row (&table)[size], const juce::String& name)
 bool looksLikeOption (const juce::String& text)
 {
     return text.startsWith ("--") || (text.length() > 1 && text[0] == '-' && ! juce::CharacterFunctions::isDigit (text[1]) && text[1] != '.');
+}
+
+bool isKnownOption (const juce::String& name)
+{
+    return findRow (flagOptions, name) != nullptr || findRow (listOptions, name) != nullptr
+        || findRow (numberOptions, name) != nullptr || findRow (valueOptions, name) != nullptr;
+}
+
+// A list's values up to the next option; after "--" every argument is a value, whatever
+// its name ("--detect-keys -- --x.wav").
+void readList (const juce::StringArray& arguments, int& i, juce::StringArray& values, juce::String& error)
+{
+    const auto& name = arguments[i];
+    auto onlyValues = false;
+    while (i + 1 < arguments.size())
+    {
+        const auto& next = arguments[i + 1];
+        if (! onlyValues && next == "--")
+        {
+            onlyValues = true;
+            ++i;
+            continue;
+        }
+        if (! onlyValues && looksLikeOption (next))
+        {
+            if (! isKnownOption (next))
+                error = "unknown option \"" + next + "\": a file whose name starts with - goes after -- (" + name + " -- "
+                      + next + ") or as ./" + next;
+            break;
+        }
+        values.add (arguments[++i]);
+    }
+    if (error.isEmpty() && values.isEmpty())
+        error = name + " needs at least one file";
 }
 
 juce::String describeNumber (const NumberOption& row, double value)
@@ -261,16 +303,14 @@ void readOption (const juce::StringArray& arguments, int& i, Options& options, j
     const auto& name = arguments[i];
     if (const auto* flag = findRow (flagOptions, name))
     {
+        given.add (name);
         options.*(flag->field) = true;
         return;
     }
     if (const auto* list = findRow (listOptions, name))
     {
-        auto& values = options.*(list->field);
-        while (i + 1 < arguments.size() && ! looksLikeOption (arguments[i + 1]))
-            values.add (arguments[++i]);
-        if (values.isEmpty())
-            error = name + " needs at least one file";
+        given.add (name);
+        readList (arguments, i, options.*(list->field), error);
         return;
     }
     const auto* number = findRow (numberOptions, name);
@@ -300,14 +340,20 @@ void readOption (const juce::StringArray& arguments, int& i, Options& options, j
         value->apply (options, text, error);
 }
 
-// Step 2: options that do not go together.
-void checkCombination (const Options& options, int numArguments, juce::String& error)
+// Whether every option given is one of these.
+bool givenOnly (const juce::StringArray& given, const juce::StringArray& allowed)
 {
-    if (options.install && numArguments > 1)
+    return std::all_of (given.begin(), given.end(), [&] (const juce::String& name) { return allowed.contains (name); });
+}
+
+// Step 2: options that do not go together. given: the options read, a name each time.
+void checkCombination (const Options& options, const juce::StringArray& given, juce::String& error)
+{
+    if (options.install && ! givenOnly (given, { "--install" }))
         error = "--install copies the built bundles and renders nothing: give it alone";
-    else if (! options.detectKeyFiles.isEmpty() && numArguments != options.detectKeyFiles.size() + 1)
+    else if (! options.detectKeyFiles.isEmpty() && ! givenOnly (given, { "--detect-keys" }))
         error = "--detect-keys listens to files and renders nothing: give it with files only";
-    else if (options.demoFolder != juce::File() && numArguments != (options.seed ? 4 : 2))
+    else if (options.demoFolder != juce::File() && ! givenOnly (given, { "--demo", "--seed" }))
         error = "--demo renders pads and notes of its own: give it alone, or with --seed";
     else if (options.keys.back().seconds >= options.lengthSeconds)
         error = "the last key change (" + juce::String (options.keys.back().seconds) + " s) is not inside the render of "
@@ -328,10 +374,8 @@ void checkCombination (const Options& options, int numArguments, juce::String& e
 
 void checkReadable (const juce::File& file, const juce::String& what, juce::String& error)
 {
-    if (! file.existsAsFile())
-        error = what + " " + file.getFullPathName() + " does not exist or is not a file";
-    else if (! file.hasReadAccess())
-        error = what + " " + file.getFullPathName() + " cannot be read";
+    if (const auto why = input::whyNotReadableFile (file); why.isNotEmpty())
+        error = what + " " + file.getFullPathName() + " " + why;
 }
 
 // Step 3: the files the render reads.
@@ -352,7 +396,7 @@ std::optional<Options> parseOptions (const juce::StringArray& arguments, juce::S
     for (int i = 0; i < arguments.size() && error.isEmpty(); ++i)
         readOption (arguments, i, options, given, error);
     if (error.isEmpty())
-        checkCombination (options, arguments.size(), error);
+        checkCombination (options, given, error);
     if (error.isEmpty())
         checkInputs (options, error);
     if (error.isNotEmpty())
@@ -368,6 +412,20 @@ juce::String presetList()
 juce::String describeSkippedPadFile (const SkippedPadFile& file)
 {
     return "skipped \"" + file.refused.file.getFileName() + "\" (" + drovane::whyNotPlaced (file.refused, file.notHeard) + ")";
+}
+
+juce::StringArray skippedPadFileLines (const Options& options)
+{
+    // A folder of a thousand files that give no key must not bury the rest of what the
+    // tool says: the first few, then how many more.
+    constexpr size_t listed = 5;
+    const auto& skipped = options.skippedPadFiles;
+    juce::StringArray lines;
+    for (size_t i = 0; i < skipped.size() && i < listed; ++i)
+        lines.add (describeSkippedPadFile (skipped[i]));
+    if (skipped.size() > listed)
+        lines.add ("and " + juce::String (skipped.size() - listed) + " more files skipped");
+    return lines;
 }
 
 juce::String versionText()
@@ -393,8 +451,10 @@ Usage:
                                        it, a line per file, tab-separated: the file, the
                                        key by name (or -), the key by listening (or unsure),
                                        the confidence from 0 to 1 and the tuning offset
-                                       from A440 in cents. Exits with 1 when a file could
-                                       not be read, saying why on stderr
+                                       from A440 in cents (a tab, line break or backslash
+                                       in a name written \t, \n, \\). Exits with 1 when a
+                                       file could not be read, saying why on stderr. Files
+                                       whose names start with - go after --
 
 Pads (Velloran):
   --pads FOLDER        pad files named by key: C.wav, Pad F#.flac, Bb major.aiff, Eb.mp3,
@@ -404,7 +464,8 @@ Pads (Velloran):
                        by listening when the key heard is sure and free; files placed
                        neither way, or in formats Velloran does not read, are skipped and
                        listed; hidden files ignored
-  --pad KEY=FILE       one key's file (repeatable); WAV, AIFF, FLAC, MP3 or Ogg Vorbis
+  --pad KEY=FILE       one key's file (repeatable, once per key; it wins over --pads);
+                       WAV, AIFF, FLAC, MP3 or Ogg Vorbis
   --keys "C@0 E@8"     key sequence: KEY@SECONDS, rising times (default "C@0"); every key
                        in it needs a pad file
   --allow-missing      render a key without a file anyway: the key before it keeps

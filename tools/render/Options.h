@@ -47,6 +47,7 @@ struct Options
 
     // Pads
     PadFiles padFiles;
+    std::array<juce::String, drovane::numKeys> padAssignments;   // each key's --pad KEY=FILE as written
     std::vector<SkippedPadFile> skippedPadFiles;   // audio files in a pad folder placed on no key, or of
                                                    // formats Velloran does not read
     juce::StringArray padFilesHeard;               // for the summary: files placed by listening, and
@@ -97,6 +98,9 @@ juce::String presetList();
 
 /** A pad folder's skipped file for the user: skipped "G.m4a" (not a format Velloran reads). */
 juce::String describeSkippedPadFile (const SkippedPadFile& file);
+
+/** The skipped files of a run, a line each: the first few, then a line counting the rest. */
+juce::StringArray skippedPadFileLines (const Options& options);
 
 juce::String helpText();
 juce::String versionText();

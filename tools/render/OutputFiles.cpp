@@ -1,11 +1,9 @@
 // The output writers (namespace output) and the members of ReplacingFile and AudioFileWriter.
 #include "OutputFiles.h"
+#include "Leftovers.h"
 
-#include <array>
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,72 +132,12 @@ void takeOverPermissions (const juce::File& from, const juce::File& to)
     (void) ::chmod (path, node.st_mode & 07777);
 }
 
-// The temporary files an interrupt removes. Their paths are laid out before a signal can
-// come for them, so the handler only reads memory and calls unlink.
-enum SlotState : int { slotFree, slotTaken, slotReady };
-
-struct PendingFile
-{
-    std::atomic<int> state { slotFree };
-    char path[PATH_MAX] {};
-};
-
-std::array<PendingFile, 8> pendingFiles;
-static_assert (std::atomic<int>::is_always_lock_free, "read in a signal handler");
-
-int addPending (const juce::File& file)
-{
-    const auto* path = file.getFullPathName().toRawUTF8();
-    if (std::strlen (path) >= PATH_MAX)
-        return -1;
-    for (size_t slot = 0; slot < pendingFiles.size(); ++slot)
-    {
-        auto expected = (int) slotFree;
-        if (pendingFiles[slot].state.compare_exchange_strong (expected, slotTaken))
-        {
-            std::strcpy (pendingFiles[slot].path, path);
-            pendingFiles[slot].state.store (slotReady);
-            return (int) slot;
-        }
-    }
-    return -1;   // more files at once than a render writes: this one stays on an interrupt
-}
-
-void removePending (int slot)
-{
-    if (slot >= 0)
-        pendingFiles[(size_t) slot].state.store (slotFree);
-}
-
-void removePendingAndEnd (int signalNumber)
-{
-    for (auto& file : pendingFiles)
-        if (file.state.load() == slotReady)
-            ::unlink (file.path);
-    // The handler was reset on entry: the signal now ends the process as it would have.
-    ::raise (signalNumber);
-}
 } // namespace
 
 DiskCalls& diskCalls()
 {
     static DiskCalls calls { ::fsync, ::rename };
     return calls;
-}
-
-void removeUnfinishedFilesOnInterrupt()
-{
-    struct sigaction action {};
-    action.sa_handler = removePendingAndEnd;
-    sigemptyset (&action.sa_mask);
-    action.sa_flags = static_cast<int> (SA_RESETHAND);
-    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
-    {
-        struct sigaction previous {};
-        // A signal the caller ignores (nohup) stays ignored.
-        if (::sigaction (signalNumber, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
-            ::sigaction (signalNumber, &action, nullptr);
-    }
 }
 
 juce::String acceptedExtensions (Content content)
@@ -271,7 +209,7 @@ juce::String whyNotReplaceable (const juce::File& target)
 
 ReplacingFile::ReplacingFile (const juce::File& targetToReplace)
     : target (resolve (targetToReplace)), temporary (target, juce::TemporaryFile::useHiddenFile),
-      pendingSlot (addPending (temporary.getFile()))
+      pendingSlot (leftovers::add (temporary.getFile()))
 {
 }
 
@@ -279,7 +217,7 @@ ReplacingFile::~ReplacingFile()
 {
     // Gone before an interrupt stops looking for it.
     temporary.deleteTemporaryFile();
-    removePending (pendingSlot);
+    leftovers::forget (pendingSlot);
 }
 
 std::unique_ptr<juce::OutputStream> ReplacingFile::createStream()
@@ -306,7 +244,7 @@ bool ReplacingFile::commit (juce::String& error)
         error = "cannot move the finished file to " + target.getFullPathName() + ": " + juce::String (std::strerror (errno));
         return false;
     }
-    removePending (pendingSlot);
+    leftovers::forget (pendingSlot);
     pendingSlot = -1;
     return true;
 }

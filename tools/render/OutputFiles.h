@@ -35,10 +35,6 @@ juce::File resolve (const juce::File& target);
     whom the system lets write anyway, its owner's bit). */
 juce::String whyNotReplaceable (const juce::File& target);
 
-/** From now on Ctrl-C, SIGTERM and SIGHUP remove the unfinished temporary files of the
-    ReplacingFiles still open before the process ends as the signal asks. */
-void removeUnfinishedFilesOnInterrupt();
-
 /** The system calls that put a finished file in place, swappable so that a test can
     see the order in which they come. */
 struct DiskCalls
@@ -70,7 +66,7 @@ public:
 private:
     juce::File target;
     juce::TemporaryFile temporary;
-    int pendingSlot;   // where an interrupt finds the temporary file, or -1
+    int pendingSlot;   // where a signal that ends the tool finds the temporary file, or -1
     std::shared_ptr<bool> failed = std::make_shared<bool> (false);
 };
 

@@ -1,13 +1,12 @@
 // The processors the tool drives: linked in, or loaded from a built bundle, and their state.
 #include "Processors.h"
+#include "Lv2Home.h"
 #include "generative/processor/DrovaneV2Processor.h"
 #include "pads/processor/DrovaneProcessor.h"
 
 #include <climits>
 #include <cstdlib>
-#include <optional>
-#include <string>
-#include <vector>
+#include <iostream>
 
 namespace
 {
@@ -15,52 +14,6 @@ const char* nameOf (Plugin plugin)
 {
     return plugin == Plugin::velloran ? "Velloran" : "Ostrevo";
 }
-
-// JUCE 7's LV2 host reads ~/.lv2, /usr/lib/lv2 and /usr/local/lib/lv2 as soon as it is
-// made, in that order, and the first copy of a plug-in it meets wins: an installed copy
-// would load in place of the bundle given. So it is made while HOME names a folder of
-// the tool's own whose .lv2 holds only a link to the given bundle, which then comes
-// first. The folder stays until the tool ends, as the host reads the bundle through it.
-class BundleFirstHome
-{
-public:
-    explicit BundleFirstHome (const juce::File& bundle)
-    {
-        // Made at once under a name of its own: processes started side by side must not
-        // share one, or the first to end takes the other's bundle link away.
-        auto name = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getChildFile ("drovane-render-lv2-home.XXXXXX").getFullPathName().toStdString();
-        if (mkdtemp (name.data()) == nullptr)
-            return;
-
-        const auto& folder = folders().emplace_back (juce::String (name));
-        const auto lv2 = folder.getChildFile (".lv2");
-        if (! lv2.createDirectory() || ! bundle.createSymbolicLink (lv2.getChildFile (bundle.getFileName()), false))
-            return;
-
-        if (const auto* home = std::getenv ("HOME"))
-            savedHome = home;
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~BundleFirstHome()
-    {
-        if (savedHome.has_value())
-            setenv ("HOME", savedHome->c_str(), 1);
-        else
-            unsetenv ("HOME");
-    }
-
-private:
-    struct Folders : std::vector<juce::File>
-    {
-        ~Folders() { for (const auto& folder : *this) folder.deleteRecursively (false); }
-    };
-
-    static Folders& folders() { static Folders all; return all; }
-
-    std::optional<std::string> savedHome;
-};
 
 // Whether this process has mapped a binary from inside the bundle: what a host loaded
 // from there, and not from another copy of the same plug-in.
@@ -80,24 +33,32 @@ bool runsCodeFrom (const juce::File& bundle)
     return false;
 }
 
-// The plug-in named name in a VST3 or LV2 bundle. JUCE's LV2 host looks only in its
-// default folders unless told where to search, and then lists every plug-in it finds.
+// The plug-in named name in a VST3 or LV2 bundle. JUCE's LV2 host has read the given
+// bundle through the private home on being made: asked to search no further folders, it
+// lists every plug-in it found. (Searching the bundle's folder would read it a second time.)
 std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle, const juce::String& name,
                                                        double sampleRate, int blockSize, juce::String& error)
 {
     const auto isLv2 = bundle.hasFileExtension ("lv2");
     juce::AudioPluginFormatManager formats;
+    if (isLv2)
     {
-        const auto home = isLv2 ? std::make_unique<BundleFirstHome> (bundle) : nullptr;
+        const Lv2Home home (bundle);
+        LilvDuplicateWarnings warnings;
         formats.addDefaultFormats();
+        if (const auto otherCopies = warnings.finish (home); ! otherCopies.isEmpty())
+            std::cout << name << ": loaded from " << bundle.getFullPathName() << " (not from "
+                      << otherCopies.joinIntoString (", ") << ")\n";
     }
+    else
+        formats.addDefaultFormats();
 
     for (auto* format : formats.getFormats())
     {
         juce::OwnedArray<juce::PluginDescription> found;
         if (format->getName() == "LV2" && isLv2)
         {
-            const auto search = format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+            const auto search = format->searchPathsForPlugins (juce::FileSearchPath(), false, false);
             for (const auto& id : search)
                 format->findAllTypesForFile (found, id);
         }

@@ -57,8 +57,8 @@ bool renderFiles (const Options& options, juce::String& error)
 {
     if (! checkOutputs (options, error))
         return false;
-    for (const auto& file : options.skippedPadFiles)
-        std::cout << "pad folder: " << describeSkippedPadFile (file) << "\n";
+    for (const auto& line : skippedPadFileLines (options))
+        std::cout << "pad folder: " << line << "\n";
     for (const auto& line : options.padFilesHeard)
         std::cout << "pad folder: " << line << "\n";
 
