@@ -245,19 +245,10 @@ juce::int64 unfinishedSize (const juce::File& folder)
     return -1;
 }
 
-// Waits until the tool has written more than bytes into its temporary file, or has ended
-// (then false).
-bool renderedPast (const juce::File& folder, pid_t tool, juce::int64 bytes)
+// Waits until the tool has written more than bytes into its temporary file.
+bool renderedPast (pid_t tool, const juce::File& folder, juce::int64 bytes)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-    while (unfinishedSize (folder) <= bytes && juce::Time::getMillisecondCounter() < deadline)
-    {
-        siginfo_t ended {};
-        if (::waitid (P_PID, (id_t) tool, &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0)
-            return false;   // left for waitForTool to collect
-        juce::Thread::sleep (5);
-    }
-    return unfinishedSize (folder) > bytes;
+    return toolrun::waitWhileRunning (tool, [&] { return unfinishedSize (folder) > bytes; });
 }
 
 // Ctrl-C, Ctrl-\, a closed terminal or pipe, a stop, a timer or limit mid-render: every
@@ -271,7 +262,7 @@ TEST_F (OutputSafetyTest, ASignalThatEndsTheRenderLeavesNothingBehind)
         const auto before = Snapshot::of (bed);
         const auto tool = toolrun::startTool (folder.folder(), { "--pad", "C=" + pad.getFullPathName(), "--length", "3600",
                                                                  "-o", bed.getFullPathName() });
-        ASSERT_TRUE (renderedPast (folder.folder(), tool, 1000000)) << "no render under way";
+        ASSERT_TRUE (renderedPast (tool, folder.folder(), 1000000)) << "no render under way";
 
         ::kill (tool, signalNumber);
         const auto run = toolrun::waitForTool (folder.folder(), tool);
@@ -289,10 +280,10 @@ TEST_F (OutputSafetyTest, ARenderStartedUnderNohupOutlivesAHangUp)
     const auto tool = toolrun::startTool (folder.folder(), { "--pad", "C=" + pad.getFullPathName(), "--length", "3600",
                                                              "-o", folder.path ("bed.wav").getFullPathName() },
                                           underNohup);
-    ASSERT_TRUE (renderedPast (folder.folder(), tool, 1000000)) << "no render under way";
+    ASSERT_TRUE (renderedPast (tool, folder.folder(), 1000000)) << "no render under way";
 
     ::kill (tool, SIGHUP);
-    EXPECT_TRUE (renderedPast (folder.folder(), tool, unfinishedSize (folder.folder()) + 1000000)) << "the hang-up ended the render";
+    EXPECT_TRUE (renderedPast (tool, folder.folder(), unfinishedSize (folder.folder()) + 1000000)) << "the hang-up ended the render";
 
     ::kill (tool, SIGINT);
     const auto run = toolrun::waitForTool (folder.folder(), tool);

@@ -134,6 +134,24 @@ inline ToolRun waitForTool (const juce::File& scratch, pid_t tool)
     return run;
 }
 
+// Whether a tool startTool started has ended; it is left for waitForTool to collect.
+inline bool hasEnded (pid_t tool)
+{
+    siginfo_t ended {};
+    return waitid (P_PID, (id_t) tool, &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0;
+}
+
+// Waits until condition holds, or the tool has ended, or two minutes have passed; says
+// whether the condition holds.
+template <typename Condition>
+bool waitWhileRunning (pid_t tool, Condition condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
+    while (! condition() && ! hasEnded (tool) && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+    return condition();
+}
+
 // Runs drovane-render with arguments and waits for it.
 inline ToolRun runTool (const juce::File& scratch, const juce::StringArray& arguments, RunAs as = {})
 {
