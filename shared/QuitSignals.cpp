@@ -34,7 +34,7 @@ QuitSignals::QuitSignals (std::function<void()> quitToCall)
         quit();
     });
 
-    catchSignalsLeftAtTheirDefault ({ SIGINT, SIGTERM, SIGHUP }, signalReceived);
+    catchSignalsNotIgnored ({ SIGINT, SIGTERM, SIGHUP }, signalReceived);
 }
 
 QuitSignals::~QuitSignals()
@@ -43,7 +43,7 @@ QuitSignals::~QuitSignals()
         juce::LinuxEventLoop::unregisterFdCallback (signalPipe[0]);
 }
 
-void catchSignalsLeftAtTheirDefault (const std::vector<int>& signals, void (*handler) (int))
+void catchSignalsNotIgnored (const std::vector<int>& signals, void (*handler) (int), bool keepOtherHandlers)
 {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -52,8 +52,11 @@ void catchSignalsLeftAtTheirDefault (const std::vector<int>& signals, void (*han
     for (const auto signalNumber : signals)
     {
         struct sigaction previous {};
-        if (::sigaction (signalNumber, nullptr, &previous) == 0 && (previous.sa_flags & SA_SIGINFO) == 0
-            && previous.sa_handler == SIG_DFL)
+        if (::sigaction (signalNumber, nullptr, &previous) != 0)
+            continue;
+        const auto isDefault = (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL;
+        const auto isIgnored = (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN;
+        if (isDefault || (! isIgnored && ! keepOtherHandlers))
             ::sigaction (signalNumber, &action, nullptr);
     }
 }
@@ -62,6 +65,6 @@ void catchSignalsLeftAtTheirDefault (const std::vector<int>& signals, void (*han
 
 QuitSignals::QuitSignals (std::function<void()> quitToCall) : quit (std::move (quitToCall)) {}
 QuitSignals::~QuitSignals() = default;
-void catchSignalsLeftAtTheirDefault (const std::vector<int>&, void (*) (int)) {}
+void catchSignalsNotIgnored (const std::vector<int>&, void (*) (int), bool) {}
 
 #endif

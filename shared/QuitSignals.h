@@ -23,8 +23,9 @@ private:
     std::function<void()> quit;
 };
 
-/** Catches each of signals that still does what it does by default, once: the handler
-    is reset on entry. A signal the process was started to ignore (nohup ignores SIGHUP)
-    stays ignored, and one something else already catches (a sanitizer's crash report)
-    stays with it. Does nothing elsewhere than on Linux. */
-void catchSignalsLeftAtTheirDefault (const std::vector<int>& signals, void (*handler) (int));
+/** Catches each of signals once (the handler is reset on entry), but one the process was
+    started to ignore (nohup ignores SIGHUP) stays ignored. With keepOtherHandlers a signal
+    something else already catches (a sanitizer's crash report) stays with it too; without,
+    the handler replaces it (JUCE's own for Ctrl-C in a standalone app). Does nothing
+    elsewhere than on Linux. */
+void catchSignalsNotIgnored (const std::vector<int>& signals, void (*handler) (int), bool keepOtherHandlers = false);

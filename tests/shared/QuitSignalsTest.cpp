@@ -43,5 +43,20 @@ std::string signalName (const testing::TestParamInfo<int>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P (CtrlCTerminationAndHangUp, QuitSignalsTest, testing::Values (SIGINT, SIGTERM, SIGHUP), signalName);
+
+// An app started under nohup goes on through hang-ups: SIGHUP stays ignored.
+TEST (QuitSignalsUnderNohup, HangUpsAreIgnored)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            std::signal (SIGHUP, SIG_IGN);
+            const QuitSignals signals ([] {});
+            std::raise (SIGHUP);
+            std::raise (SIGHUP);
+            std::exit (0);
+        },
+        testing::ExitedWithCode (0), "");
+}
 } // namespace
 #endif

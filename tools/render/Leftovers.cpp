@@ -62,7 +62,8 @@ std::vector<int> endingSignals()
 
 void removeOnEndingSignals()
 {
-    catchSignalsLeftAtTheirDefault (endingSignals(), removeAndEnd);
+    // A crash report a sanitizer prints is worth more than the cleaning.
+    catchSignalsNotIgnored (endingSignals(), removeAndEnd, true);
 }
 
 int add (const juce::File& path)
