@@ -504,10 +504,11 @@ Render:
   --plugin BUNDLE      use a built VST3 or LV2 bundle of Velloran or Ostrevo instead of the
                        processor built into this tool (repeatable)
 Outputs are written whole or not at all: a render goes to a hidden file beside the
-output and replaces it only when complete, with the permission bits it had; an interrupt
-(Ctrl-C) removes the hidden file. Only regular files that are not read-only are written,
-never one the render reads, and never one file for two outputs. -o, --midi, --pads and
---soundfont are given once each.
+output and replaces it only when complete, with the permission bits it had; any signal
+that ends the tool (Ctrl-C, a closed terminal or pipe ...) removes the hidden file. Only
+regular files that are not read-only are written, never one the render reads, and never
+one file for two outputs. -o, --midi, --pads, --soundfont and --demo are given once each,
+--pad once per key.
 
 Examples:
   drovane-render --pads ~/pads --keys "C@0 E@8 G@20" --length 40 -o bed.wav
