@@ -2,6 +2,7 @@
 #include "Lv2Home.h"
 #include "Leftovers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +13,11 @@
 namespace
 {
 // A home's folder, its .lv2 and the link in it, each registered as a leftover; removed
-// when the tool ends.
+// when the tool ends. One per bundle: a process that loads a bundle again and again (a
+// host's unload cycles) reuses it.
 struct MadeHome
 {
-    juce::File folder;
+    juce::File bundle, folder;
     std::array<int, 3> leftoverSlots { -1, -1, -1 };
 };
 
@@ -47,28 +49,39 @@ juce::File fileOfUri (const juce::String& uri)
 
 Lv2Home::Lv2Home (const juce::File& bundle)
 {
+    auto& homes = madeHomes();
+    const auto made = std::find_if (homes.begin(), homes.end(), [&] (const MadeHome& home) { return home.bundle == bundle; });
+    folder = made != homes.end() ? made->folder : makeHome (bundle);
+    if (folder == juce::File())
+        return;
+
+    if (const auto* home = std::getenv ("HOME"))
+        savedHome = home;
+    setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+}
+
+juce::File Lv2Home::makeHome (const juce::File& bundle)
+{
     // Made at once under a name of its own: processes started side by side must not
     // share one, or the first to end takes the other's bundle link away.
     auto name = juce::File::getSpecialLocation (juce::File::tempDirectory)
                     .getChildFile ("drovane-render-lv2-home.XXXXXX").getFullPathName().toStdString();
     if (mkdtemp (name.data()) == nullptr)
-        return;
+        return {};
 
     auto& made = madeHomes().emplace_back();
-    made.folder = folder = juce::File (juce::String (name));
-    made.leftoverSlots[0] = leftovers::add (folder);
-    const auto lv2 = folder.getChildFile (".lv2");
+    made.folder = juce::File (juce::String (name));
+    made.leftoverSlots[0] = leftovers::add (made.folder);
+    const auto lv2 = made.folder.getChildFile (".lv2");
     if (! lv2.createDirectory())
-        return;
+        return {};
     made.leftoverSlots[1] = leftovers::add (lv2);
     const auto link = lv2.getChildFile (bundle.getFileName());
     if (! bundle.createSymbolicLink (link, false))
-        return;
+        return {};
     made.leftoverSlots[2] = leftovers::add (link);
-
-    if (const auto* home = std::getenv ("HOME"))
-        savedHome = home;
-    setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    made.bundle = bundle;
+    return made.folder;
 }
 
 Lv2Home::~Lv2Home()

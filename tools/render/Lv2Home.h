@@ -11,7 +11,7 @@
     would load in place of the bundle given. While a Lv2Home lives, HOME names a folder of
     the tool's own whose .lv2 holds only a link to the given bundle, which then comes
     first. The folder stays until the tool ends (the host reads the bundle through it),
-    and goes then, or when a signal ends the tool. */
+    and goes then, or when a signal ends the tool; a bundle loaded again uses it again. */
 class Lv2Home
 {
 public:
@@ -25,6 +25,8 @@ public:
     bool holds (const juce::File& bundlePath) const;
 
 private:
+    static juce::File makeHome (const juce::File& bundle);
+
     juce::File folder;
     std::optional<std::string> savedHome;
 };
