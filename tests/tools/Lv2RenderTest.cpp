@@ -67,7 +67,7 @@ TEST_F (Lv2RenderTest, AnotherCopyWhereHostsLookIsNamedOnceNotWarnedAbout)
     if (testsupport::runChild ({ "/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none /usr/local" }).status != 0)
         GTEST_SKIP() << "cannot make a mount namespace here (unshare -m needs root and a system that allows it)";
 
-    toolrun::RunAs besideACopy;
+    auto besideACopy = inTemporary;
     besideACopy.wrapper = { "/usr/bin/unshare", "-m", "/bin/sh", "-c",
                             "mount -t tmpfs none /usr/local && mkdir -p /usr/local/lib/lv2 && ln -s \"$0\" /usr/local/lib/lv2/ && exec \"$@\"",
                             VELLORAN_LV2 };
