@@ -105,7 +105,6 @@ std::optional<double> parseNumber (const juce::String& text)
     return trimmed.getDoubleValue();
 }
 
-
 // The pad files in a folder, placed on keys with the rule Velloran's window uses: by their
 // names ("C.wav", "Pad F#.flac", "Warm Pad - Eb.ogg") and, where a name gives no key, by
 // listening, in every format Velloran plays. Files placed on neither way, or of formats
