@@ -1,6 +1,7 @@
 #include "ProcessorProbe.h"
 #include "StatusTexts.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -234,7 +235,7 @@ TEST_F (PadLoader, ADeletedFileReportsADiskFailureOnceItsStreamIsWanted)
     ASSERT_TRUE (file.deleteFile());
     probe.stream (0)->wantedPosition.store (200000);
 
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) testsupport::stuckAfterMs;
     while (processor.getLoadStatus (0) != diskFailed && juce::Time::getMillisecondCounter() < end)
         juce::Thread::sleep (5);
 
@@ -323,7 +324,7 @@ TEST_F (PadBanks, AReplacedStreamIsFreedByTheLoader)
     ASSERT_NE (probe.stream (0), oldStream);
 
     // Freed on one of the loader's next passes.
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) testsupport::stuckAfterMs;
     while (! old.expired() && juce::Time::getMillisecondCounter() < end)
         juce::Thread::sleep (5);
 

@@ -1,5 +1,6 @@
 #include "pads/engine/PadStream.h"
 #include "tests/pads/SyntheticReader.h"
+#include "tests/support/Patience.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ TEST (PadStreamChurn, AnExportWaitsForEveryFrame)
     for (auto position = PadStream::maxHeadFrames - 3; position < frames - 1; position += 997)
     {
         std::array<float, 2> frame {};
-        ASSERT_TRUE (stream.waitForFrame (position, 0.5f, frame.data(), 1000)) << "at " << position;
+        ASSERT_TRUE (stream.waitForFrame (position, 0.5f, frame.data(), testsupport::stuckAfterMs)) << "at " << position;
 
         const auto expected = testsupport::identifyingFrameBetween (position, position + 1, 0.5f);
         ASSERT_NEAR (frame[0], expected[0], 1.0e-6f) << "at " << position;

@@ -5,6 +5,7 @@
 #if defined(__linux__)
  #include "tests/support/PauseAtFirstAccess.h"
 #endif
+#include "tests/support/Patience.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ std::unique_ptr<PadStream> openStream (const juce::File& file)
 }
 
 template <typename Condition>
-bool eventually (Condition condition, juce::uint32 timeoutMs = 3000)
+bool eventually (Condition condition, juce::uint32 timeoutMs = testsupport::stuckAfterMs)
 {
     const auto start = juce::Time::getMillisecondCounter();
 
@@ -563,7 +564,7 @@ TEST_F (PadStreamTest, ALeaseNeverHoldsASlotTheReaderIsTakingOver)
         GTEST_SKIP() << "no hardware watchpoint to be had: " << std::strerror (pause.error());
 
     stream.wantedPosition = 8 * page;   // the reader takes slots over for pages 8 and 9
-    ASSERT_TRUE (pause.waitUntilPaused (10000)) << "the reader never looked at the pin";
+    ASSERT_TRUE (pause.waitUntilPaused (testsupport::stuckAfterMs)) << "the reader never looked at the pin";
 
     constexpr auto inPage4 = 4 * page + 100;
     const auto expected = identifyingFrameBetween (inPage4, inPage4 + 1, 0.0f);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pads/processor/DrovaneProcessor.h"
+#include "tests/support/Patience.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,7 +22,7 @@ struct ProcessorProbe
 
     /** Polls a condition until it holds (or the time is up); returns whether it holds. */
     template <typename Condition>
-    static bool waitFor (Condition condition, int timeoutMs = 10000)
+    static bool waitFor (Condition condition, int timeoutMs = testsupport::stuckAfterMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (! condition() && juce::Time::getMillisecondCounter() < end)
@@ -38,7 +39,7 @@ struct ProcessorProbe
     }
 
     /** Polls the key's status until it is no longer "Loading..." (or the time is up). */
-    juce::String settledStatus (int key, int timeoutMs = 10000) const
+    juce::String settledStatus (int key, int timeoutMs = testsupport::stuckAfterMs) const
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (processor.getLoadState (key) == LoadState::loading && juce::Time::getMillisecondCounter() < end)

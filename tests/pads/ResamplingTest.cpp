@@ -3,6 +3,7 @@
 #include "tests/pads/RenderFixture.h"
 #include "tests/pads/SyntheticReader.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/Patience.h"
 #include "tests/support/ToneAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -136,15 +137,19 @@ TEST_F (PadPlaying, ConvertedAndTransposedKeysPlayWithoutAllocating)
 TEST (ConvertedPadStream, APageConvertedOnItsOwnMatchesTheWholeLoop)
 {
     constexpr juce::int64 frames = 200000;   // 48 kHz: 183 750 frames at 44.1 kHz, past the head
-    PadStream stream (juce::File(), std::make_unique<testsupport::SyntheticReader> (frames), 44100.0);
-    ASSERT_EQ (stream.length, 183750);
+    constexpr juce::int64 converted = 183750;
 
     juce::AudioBuffer<float> file (2, (int) frames);
     for (int channel = 0; channel < 2; ++channel)
         for (int frame = 0; frame < (int) frames; ++frame)
             file.setSample (channel, frame, testsupport::identifyingSample (channel, frame));
 
-    const auto whole = testsupport::convertLoop (file, stream.length, 0, (int) stream.length);
+    const auto whole = testsupport::convertLoop (file, converted, 0, (int) converted);
+
+    // Made only now: a stream left idle lets go of its reader, and a synthetic one cannot
+    // be opened again, however long the whole loop above took to convert.
+    PadStream stream (juce::File(), std::make_unique<testsupport::SyntheticReader> (frames), 44100.0);
+    ASSERT_EQ (stream.length, converted);
     int wrong = 0;
 
     // From the middle of a page to the end, then from the start: the reader is sent around.
@@ -152,7 +157,7 @@ TEST (ConvertedPadStream, APageConvertedOnItsOwnMatchesTheWholeLoop)
     {
         const auto frame = (i + 150000) % stream.length;
         std::array<float, 2> read {};
-        ASSERT_TRUE (stream.waitForFrame (frame, 0.0f, read.data(), 5000)) << "frame " << frame;
+        ASSERT_TRUE (stream.waitForFrame (frame, 0.0f, read.data(), testsupport::stuckAfterMs)) << "frame " << frame;
 
         for (int channel = 0; channel < 2; ++channel)
             if (std::abs (read[(size_t) channel] - whole.getSample (channel, (int) frame)) > 1.0e-5f && wrong++ == 0)

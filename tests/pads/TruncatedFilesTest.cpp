@@ -1,6 +1,7 @@
 #include "pads/engine/PadFormats.h"
 #include "tests/pads/LameFiles.h"
 #include "tests/pads/RenderFixture.h"
+#include "tests/support/Patience.h"
 
 #include <gtest/gtest.h>
 
@@ -148,12 +149,12 @@ TEST_F (PadRender, DamageInsideAFileFailsTheStreamWhereItsDecoderWouldPlayOn)
         for (auto position = PadStream::maxHeadFrames; position < stream->length && ! stream->readFailed; position += PadStream::pageFrames)
         {
             stream->wantedPosition = position;
-            for (const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+            for (const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) testsupport::stuckAfterMs;
                  ! stream->readFrame (position, 0.0f, frame.data()) && ! stream->readFailed && juce::Time::getMillisecondCounter() < deadline;)
                 juce::Thread::sleep (1);
         }
 
-        for (const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        for (const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) testsupport::stuckAfterMs;
              processor.getLoadStatus (0) != statustext::diskFailed && juce::Time::getMillisecondCounter() < deadline;)
             juce::Thread::sleep (1);
 

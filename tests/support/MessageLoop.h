@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Patience.h"
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -9,7 +11,7 @@ namespace testsupport
 /** Runs the message loop in short slices until the condition holds, so that timers and
     posted messages arrive however loaded the machine is. Returns whether it came true;
     gives up after a bound far beyond any wait, so that a fault fails instead of hanging. */
-inline bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
+inline bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs = stuckAfterMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

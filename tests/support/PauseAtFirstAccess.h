@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <thread>
 
 // A seam for tests of lock-free hand-overs: stops another thread of this process right
 // after its first access to a word of memory and holds it there until released, so the
@@ -34,30 +35,8 @@ class PauseAtFirstAccess
 {
 public:
     PauseAtFirstAccess (const void* word, pid_t thread)
+        : PauseAtFirstAccess (word, trapsAreDelivered() ? thread : 0, ENOTSUP)
     {
-        sem_init (&paused, 0, 0);
-        sem_init (&resumed, 0, 0);
-        current = this;
-
-        struct sigaction action {};
-        action.sa_sigaction = onTrap;
-        action.sa_flags = SA_SIGINFO;
-        sigemptyset (&action.sa_mask);
-        sigaction (SIGTRAP, &action, &previous);
-
-        perf_event_attr watch {};
-        watch.type = PERF_TYPE_BREAKPOINT;
-        watch.size = sizeof (watch);
-        watch.bp_type = HW_BREAKPOINT_RW;
-        watch.bp_addr = (__u64) (uintptr_t) word;
-        watch.bp_len = HW_BREAKPOINT_LEN_4;
-        watch.sample_period = 1;
-        watch.exclude_kernel = 1;
-        watch.exclude_hv = 1;
-        watch.sigtrap = 1;
-        watch.remove_on_exec = 1;   // which sigtrap requires
-        event = thread > 0 ? (int) syscall (SYS_perf_event_open, &watch, thread, -1, -1, PERF_FLAG_FD_CLOEXEC) : -1;
-        openError = event < 0 ? errno : 0;
     }
 
     ~PauseAtFirstAccess()
@@ -105,6 +84,68 @@ public:
     }
 
 private:
+    // Watches the word for the thread; a thread of 0 watches nothing and says why.
+    PauseAtFirstAccess (const void* word, pid_t thread, int errorWithoutThread)
+    {
+        sem_init (&paused, 0, 0);
+        sem_init (&resumed, 0, 0);
+        current = this;
+
+        struct sigaction action {};
+        action.sa_sigaction = onTrap;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset (&action.sa_mask);
+        sigaction (SIGTRAP, &action, &previous);
+
+        perf_event_attr watch {};
+        watch.type = PERF_TYPE_BREAKPOINT;
+        watch.size = sizeof (watch);
+        watch.bp_type = HW_BREAKPOINT_RW;
+        watch.bp_addr = (__u64) (uintptr_t) word;
+        watch.bp_len = HW_BREAKPOINT_LEN_4;
+        watch.sample_period = 1;
+        watch.exclude_kernel = 1;
+        watch.exclude_hv = 1;
+        watch.sigtrap = 1;
+        watch.remove_on_exec = 1;   // which sigtrap requires
+        event = thread > 0 ? (int) syscall (SYS_perf_event_open, &watch, thread, -1, -1, PERF_FLAG_FD_CLOEXEC) : -1;
+        openError = event >= 0 ? 0 : thread > 0 ? errno : errorWithoutThread;
+    }
+
+    // Some virtual machines open the event but never deliver its trap: a thread of our
+    // own reads a watched word once, and the answer is whether it stopped.
+    static bool trapsAreDelivered()
+    {
+        static const bool delivered = []
+        {
+            std::atomic<pid_t> tid { 0 };
+            std::atomic<bool> go { false };
+            std::atomic<int> word { 0 };
+            std::thread reader ([&]
+            {
+                tid = (pid_t) syscall (SYS_gettid);
+                while (! go.load())
+                    std::this_thread::yield();
+                (void) word.load();
+            });
+
+            while (tid.load() == 0)
+                std::this_thread::yield();
+
+            auto stopped = false;
+            {
+                PauseAtFirstAccess probe (&word, tid.load(), 0);
+                go = true;
+                stopped = probe.armed() && probe.waitUntilPaused (5000);
+            }
+
+            reader.join();
+            return stopped;
+        }();
+
+        return delivered;
+    }
+
     static constexpr int trapPerf = 6;   // TRAP_PERF, which the C library's headers may lack
 
     static void onTrap (int, siginfo_t* info, void*)
