@@ -2,8 +2,9 @@
 # Velloran's standalone app played as on stage: on a JACK server, started with a saved
 # state holding pad files and key A. The start button plays A; a click on E crossfades
 # to E with equal power. Closed and started again, it comes back with the same pads
-# and on E; a click on C and a Ctrl-C from the terminal save C. Its output is recorded
-# by jack_rec and measured key by key.
+# and on E; a click on C and a Ctrl-C from the terminal save C. Started once more with
+# the project at 200 %, the same clicks play C and select E. Its output is recorded by
+# jack_rec and measured key by key.
 # usage: velloran_check.sh <app> <standalone_settings> <key_tones>
 set -euo pipefail
 app=$1 settings_tool=$2 key_tones=$3
@@ -93,4 +94,32 @@ sleep 0.5
 interrupt_app
 [ "$(saved_pads_and_key)" = "$(expected_pads_and_key $key_c)" ] \
     || fail "saved after Ctrl-C in the second run: $(saved_pads_and_key | tr '\n' ' ')"
-echo "Velloran's standalone app played on JACK, crossfaded on a pad click, and came back with its pads and key after a close and a Ctrl-C"
+
+echo "== third run at 200 %, the project's zoom: the same clicks land on the same controls"
+border_at_100=$border title_bar_at_100=$title_bar
+"$settings_tool" state "$settings" | sed 's/^<Drovane /<Drovane editorZoom="2" /' > "$work/zoomed.xml"
+"$settings_tool" write "$settings" JACK system "$work/zoomed.xml"
+zoom=200 start_app
+# The same frame around an editor of twice the size.
+[ "$border $title_bar" = "$border_at_100 $title_bar_at_100" ] \
+    || fail "the window at 200 % is $width x $height, not an editor of $((2 * editor_width)) x $((2 * editor_height)) in the frame it had at 100 %"
+echo "window $width x $height: the editor at $((width - 2 * border)) x $((height - 2 * border - title_bar))"
+record 3 "$work/third.wav"
+sleep 0.5
+zoom=200 click "${start_button[@]}"
+wait_recording
+levels "$work/third.wav" | awk '
+    $2 != "-" { heard[$2]++; any++ }
+    END {
+        if (!any) { print "FAILED: no sound after the start button at 200 %"; exit 1 }
+        for (key in heard) if (key != "C") { print "FAILED: " key " sounded at 200 %, not C"; exit 1 }
+        printf "C played for %.1f s\n", heard["C"] / 10
+    }' || fail "third recording"
+# shellcheck disable=SC2046
+zoom=200 click $(pad_centre $key_e)
+sleep 0.5
+interrupt_app
+[ "$(saved_pads_and_key)" = "$(expected_pads_and_key $key_e)" ] \
+    || fail "saved after a click on E at 200 %: $(saved_pads_and_key | tr '\n' ' ')"
+"$settings_tool" state "$settings" | grep -q 'editorZoom="2' || fail "the project's zoom of 200 % was not saved again"
+echo "Velloran's standalone app played on JACK, crossfaded on a pad click, and came back with its pads and key after a close and a Ctrl-C; at 200 % its clicks landed on the same controls"

@@ -70,4 +70,38 @@ bool coloursClose (juce::Colour a, juce::Colour b, int tolerance)
     return near (a.getAlpha(), b.getAlpha()) && near (a.getRed(), b.getRed())
         && near (a.getGreen(), b.getGreen()) && near (a.getBlue(), b.getBlue());
 }
+testing::AssertionResult showsTheLayoutZoomed (juce::Component& editor, juce::Component& content,
+                                               const juce::Image& atFullSize, float zoom, const juce::String& name)
+{
+    const auto picture = render (editor);
+    savePicture (picture, name + "-zoom-" + juce::String (juce::roundToInt (zoom * 100.0f)));
+
+    const auto expectedSize = atFullSize.getBounds().toFloat().transformedBy (juce::AffineTransform::scale (zoom)).toNearestInt();
+    if (picture.getBounds() != expectedSize)
+        return testing::AssertionFailure() << "the picture is " << picture.getBounds().toString() << ", not " << expectedSize.toString();
+
+    for (auto* control : content.getChildren())
+    {
+        const auto shown = editor.getLocalArea (control, control->getLocalBounds());
+        if (control->isVisible() && ! picture.getBounds().contains (shown))
+            return testing::AssertionFailure() << control->getName() << " " << control->getComponentID() << " lies outside, at " << shown.toString();
+    }
+
+    // Scaled back, text and edges blur a little; a part cropped, moved or drawn at the
+    // wrong size differs by far more.
+    const auto back = picture.rescaled (atFullSize.getWidth(), atFullSize.getHeight(), juce::Graphics::highResamplingQuality);
+    const juce::Image::BitmapData a (back, juce::Image::BitmapData::readOnly), b (atFullSize, juce::Image::BitmapData::readOnly);
+    double difference = 0;
+    for (int y = 0; y < atFullSize.getHeight(); ++y)
+        for (int x = 0; x < atFullSize.getWidth(); ++x)
+        {
+            const auto p = a.getPixelColour (x, y), q = b.getPixelColour (x, y);
+            difference += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue());
+        }
+    difference /= 3.0 * atFullSize.getWidth() * atFullSize.getHeight();
+
+    if (difference > 3.0)
+        return testing::AssertionFailure() << "scaled back to 100 %, it differs by " << difference << " per channel on average";
+    return testing::AssertionSuccess() << "differs by " << difference;
+}
 } // namespace testsupport

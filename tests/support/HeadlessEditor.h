@@ -34,6 +34,13 @@ int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colo
 
 /** True when every channel of two colours differs by no more than the tolerance. */
 bool coloursClose (juce::Colour a, juce::Colour b, int tolerance = 3);
+
+/** An editor shown at a zoom against its picture at 100 % (of the layout size): its
+    picture is the layout's size times the zoom, every control of its content lies within
+    it, and scaled back to 100 % it shows what the picture at 100 % shows, so nothing is
+    cropped, moved or left unscaled. Saves the picture as "<name>-zoom-<percent>.png". */
+testing::AssertionResult showsTheLayoutZoomed (juce::Component& editor, juce::Component& content,
+                                               const juce::Image& atFullSize, float zoom, const juce::String& name);
 } // namespace testsupport
 
 /** A pixel (or any colour) within a small tolerance of the expected ARGB value. */
