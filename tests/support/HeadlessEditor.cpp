@@ -88,20 +88,34 @@ testing::AssertionResult showsTheLayoutZoomed (juce::Component& editor, juce::Co
     }
 
     // Scaled back, text and edges blur a little; a part cropped, moved or drawn at the
-    // wrong size differs by far more.
+    // wrong size differs by far more, in the tiles it covers.
     const auto back = picture.rescaled (atFullSize.getWidth(), atFullSize.getHeight(), juce::Graphics::highResamplingQuality);
     const juce::Image::BitmapData a (back, juce::Image::BitmapData::readOnly), b (atFullSize, juce::Image::BitmapData::readOnly);
+    constexpr int tile = 32;
     double difference = 0;
-    for (int y = 0; y < atFullSize.getHeight(); ++y)
-        for (int x = 0; x < atFullSize.getWidth(); ++x)
-        {
-            const auto p = a.getPixelColour (x, y), q = b.getPixelColour (x, y);
-            difference += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue());
-        }
-    difference /= 3.0 * atFullSize.getWidth() * atFullSize.getHeight();
+    juce::Point<int> worstTile;
 
-    if (difference > 3.0)
-        return testing::AssertionFailure() << "scaled back to 100 %, it differs by " << difference << " per channel on average";
-    return testing::AssertionSuccess() << "differs by " << difference;
+    for (int top = 0; top + tile <= atFullSize.getHeight(); top += tile)
+        for (int left = 0; left + tile <= atFullSize.getWidth(); left += tile)
+        {
+            double sum = 0;
+            for (int y = top; y < top + tile; ++y)
+                for (int x = left; x < left + tile; ++x)
+                {
+                    const auto p = a.getPixelColour (x, y), q = b.getPixelColour (x, y);
+                    sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue());
+                }
+            if (const auto mean = sum / (3.0 * tile * tile); mean > difference)
+            {
+                difference = mean;
+                worstTile = { left, top };
+            }
+        }
+
+    std::cout << name << " at " << zoom << ": worst tile " << worstTile.toString() << " differs by " << difference << std::endl;
+    if (difference > 30.0)
+        return testing::AssertionFailure() << "scaled back to 100 %, the tile at " << worstTile.toString()
+                                           << " differs by " << difference << " per channel on average";
+    return testing::AssertionSuccess();
 }
 } // namespace testsupport

@@ -136,7 +136,8 @@ TEST (State, TheEditorsZoomComesBackWithTheProjectAndOlderStatesHaveNone)
     EXPECT_FLOAT_EQ (restored.editorZoom.load(), 1.25f);
 
     // A state saved before the zoom was kept: none, so the editor opens at the user's.
-    load (restored, save (DrovaneV2Processor {}));
+    DrovaneV2Processor older;
+    load (restored, save (older));
     EXPECT_FLOAT_EQ (restored.editorZoom.load(), 0.0f);
     const auto block = save (restored);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
