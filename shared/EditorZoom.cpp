@@ -91,8 +91,7 @@ void EditorZoom::holdControls()
     editor.addComponentListener (this);
     editor.addMouseListener (this, true);
 
-    const auto ofProject = usableZoom (projectZoom.load());
-    show (ofProject > 0.0f ? ofProject : userZoom.get());
+    show (openingZoom());
 }
 
 void EditorZoom::choose (float newZoom)
@@ -117,8 +116,7 @@ void EditorZoom::setHostScale (float scale)
         if (hostScale > 0.0f)
         {
             hostScale = 0.0f;
-            const auto ofProject = usableZoom (projectZoom.load());
-            show (ofProject > 0.0f ? ofProject : userZoom.get());
+            show (openingZoom());
         }
         return;
     }
@@ -152,6 +150,12 @@ juce::PopupMenu EditorZoom::menu()
                           });
     }
     return zoomMenu;
+}
+
+float EditorZoom::openingZoom() const
+{
+    const auto ofProject = usableZoom (projectZoom.load());
+    return ofProject > 0.0f ? ofProject : userZoom.get();
 }
 
 void EditorZoom::show (float newZoom)

@@ -74,6 +74,7 @@ public:
     juce::Component content;
 
 private:
+    float openingZoom() const;   // the project's, else the user's
     void show (float newZoom);
     juce::Rectangle<int> sizeAt (float zoomToShow) const;
 

@@ -64,18 +64,7 @@ TEST_P (EditorScaleTest, AHostScaleOfTwoDoublesTheWindow)
               << " at 100 %, " << editor->getPeer()->getBounds().getWidth() << " x " << editor->getPeer()->getBounds().getHeight()
               << " at the host's scale of 2" << std::endl;
 
-    // As the unload checks close it: off the screen first, then deleted after the host's
-    // own messages about the window have arrived.
-    editor->removeFromDesktop();
-    bool closed = false;
-    juce::MessageManager::callAsync ([&]
-    {
-        processor->editorBeingDeleted (editor);
-        delete editor;
-        closed = true;
-    });
-    while (! closed)
-        testsupport::runMessageLoop (5);
+    testsupport::closeHostedEditor (*processor, editor);
     processor->releaseResources();
 }
 

@@ -50,15 +50,9 @@ quit_app
 "$settings_tool" audio "$settings" | grep -q 'deviceType="JACK"' || fail "the audio set-up saved is not JACK"
 
 echo "== third run at 200 %, the project's zoom: a click on the root key A lands on A"
-border_at_100=$border title_bar_at_100=$title_bar
-"$settings_tool" state "$settings" | sed 's/^<DrovaneV2 /<DrovaneV2 editorZoom="2" /' > "$work/zoomed.xml"
-"$settings_tool" write "$settings" JACK system "$work/zoomed.xml"
-zoom=200 start_app
-[ "$border $title_bar" = "$border_at_100 $title_bar_at_100" ] \
-    || fail "the window at 200 % is $width x $height, not an editor of $((2 * editor_width)) x $((2 * editor_height)) in the frame it had at 100 %"
-echo "window $width x $height: the editor at $((width - 2 * border)) x $((height - 2 * border - title_bar))"
+start_app_at_200 DrovaneV2
 # shellcheck disable=SC2046
-zoom=200 click $(root_centre 9)
+click $(root_centre 9)
 sleep 0.5
 quit_app
 [ "$(saved_root)" = '<PARAM id="root" value="9"/>' ] || fail "a click on A at 200 % saved the root $(saved_root)"

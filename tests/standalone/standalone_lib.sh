@@ -3,7 +3,8 @@
 # was started is stopped on exit.
 # needs: app (the program), app_name (its window title and JACK client name),
 #        editor_width and editor_height (the editor's size at 100 %)
-# zoom: the editor's zoom in percent (default 100), which start_app and click follow
+# zoom: the editor's zoom in percent (default 100), which start_app and click follow;
+#       start_app_at_200 sets it (it needs settings_tool, the standalone_settings program)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/drovane-standalone.XXXXXX")
 export HOME=$work/home   # the app keeps its settings in ~/.config/<name>.settings
@@ -78,6 +79,20 @@ start_app() {
     border=$(((width - editor_width * ${zoom:-100} / 100) / 2))
     title_bar=$((height - 2 * border - editor_height * ${zoom:-100} / 100))
     sleep 1   # the restored state and the pad files load in the background
+}
+
+# start_app_at_200 <state tag>: start_app with the project's zoom of 200 % written into
+# the state saved in the settings; the window must be the frame it had at 100 % around
+# an editor twice the size. Clicks follow the zoom from then on.
+start_app_at_200() {
+    local frame_at_100="$border $title_bar"
+    "$settings_tool" state "$settings" | sed "s/^<$1 /<$1 editorZoom=\"2\" /" > "$work/zoomed.xml"
+    "$settings_tool" write "$settings" JACK system "$work/zoomed.xml"
+    zoom=200
+    start_app
+    [ "$border $title_bar" = "$frame_at_100" ] \
+        || fail "the window at 200 % is $width x $height, not an editor of $((2 * editor_width)) x $((2 * editor_height)) in the frame it had at 100 %"
+    echo "window $width x $height: the editor at $((width - 2 * border)) x $((height - 2 * border - title_bar))"
 }
 
 # click <x> <y>: a left click at a point of the editor's layout at 100 %, where the zoom shows it.

@@ -40,6 +40,21 @@ expected_pads_and_key() {
     printf '%s\n' "file0=\"$work/pads/C.wav\"" "file4=\"$work/pads/E.wav\"" "file9=\"$work/pads/A.wav\"" "selectedKey=\"$1\"" | sort
 }
 
+# start_and_hear <recording> <key>: the start button plays that key, and no other.
+start_and_hear() {
+    record 3 "$1"
+    sleep 0.5
+    click "${start_button[@]}"
+    wait_recording
+    levels "$1" | awk -v key="$2" '
+        $2 != "-" { heard[$2]++; any++ }
+        END {
+            if (!any) { print "FAILED: no sound after the start button"; exit 1 }
+            for (other in heard) if (other != key) { print "FAILED: " other " sounded, not " key; exit 1 }
+            printf "%s played for %.1f s\n", key, heard[key] / 10
+        }'
+}
+
 echo "== first run: start on A, then E"
 start_app
 record 6 "$work/first.wav"
@@ -77,17 +92,7 @@ quit_app
 
 echo "== second run: the same pads, on E; C chosen, then Ctrl-C"
 start_app
-record 3 "$work/second.wav"
-sleep 0.5
-click "${start_button[@]}"
-wait_recording
-levels "$work/second.wav" | awk '
-    $2 != "-" { heard[$2]++; any++ }
-    END {
-        if (!any) { print "FAILED: no sound after the start button"; exit 1 }
-        for (key in heard) if (key != "E") { print "FAILED: " key " sounded after the restart"; exit 1 }
-        printf "E played for %.1f s\n", heard["E"] / 10
-    }' || fail "second recording"
+start_and_hear "$work/second.wav" E || fail "second recording"
 # shellcheck disable=SC2046
 click $(pad_centre $key_c)
 sleep 0.5
@@ -96,27 +101,10 @@ interrupt_app
     || fail "saved after Ctrl-C in the second run: $(saved_pads_and_key | tr '\n' ' ')"
 
 echo "== third run at 200 %, the project's zoom: the same clicks land on the same controls"
-border_at_100=$border title_bar_at_100=$title_bar
-"$settings_tool" state "$settings" | sed 's/^<Drovane /<Drovane editorZoom="2" /' > "$work/zoomed.xml"
-"$settings_tool" write "$settings" JACK system "$work/zoomed.xml"
-zoom=200 start_app
-# The same frame around an editor of twice the size.
-[ "$border $title_bar" = "$border_at_100 $title_bar_at_100" ] \
-    || fail "the window at 200 % is $width x $height, not an editor of $((2 * editor_width)) x $((2 * editor_height)) in the frame it had at 100 %"
-echo "window $width x $height: the editor at $((width - 2 * border)) x $((height - 2 * border - title_bar))"
-record 3 "$work/third.wav"
-sleep 0.5
-zoom=200 click "${start_button[@]}"
-wait_recording
-levels "$work/third.wav" | awk '
-    $2 != "-" { heard[$2]++; any++ }
-    END {
-        if (!any) { print "FAILED: no sound after the start button at 200 %"; exit 1 }
-        for (key in heard) if (key != "C") { print "FAILED: " key " sounded at 200 %, not C"; exit 1 }
-        printf "C played for %.1f s\n", heard["C"] / 10
-    }' || fail "third recording"
+start_app_at_200 Drovane
+start_and_hear "$work/third.wav" C || fail "third recording"
 # shellcheck disable=SC2046
-zoom=200 click $(pad_centre $key_e)
+click $(pad_centre $key_e)
 sleep 0.5
 interrupt_app
 [ "$(saved_pads_and_key)" = "$(expected_pads_and_key $key_e)" ] \

@@ -49,6 +49,20 @@ void click (juce::Button& button)
     button.removeListener (&listener);
 }
 
+void closeHostedEditor (juce::AudioProcessor& processor, juce::AudioProcessorEditor* editor)
+{
+    editor->removeFromDesktop();
+    bool closed = false;
+    juce::MessageManager::callAsync ([&]
+    {
+        processor.editorBeingDeleted (editor);
+        delete editor;
+        closed = true;
+    });
+    while (! closed)
+        runMessageLoop (5);
+}
+
 int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
 {
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);

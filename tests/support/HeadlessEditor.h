@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gmock/gmock.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <ostream>
@@ -28,6 +29,12 @@ void runMessageLoop (int milliseconds);
     flashes it down for 100 ms). Waits on the events, not on a fixed time, so a loaded
     machine gives the same picture. */
 void click (juce::Button& button);
+
+/** Closes an editor a hosted plug-in made (createEditorIfNeeded) and shown on the desktop.
+    JUCE 7's X embedding in the host answers each move of the plug-in's window with a
+    message to itself that it does not cancel when deleted: the editor leaves the screen,
+    so that no more come, and is deleted after those posted. */
+void closeHostedEditor (juce::AudioProcessor& processor, juce::AudioProcessorEditor* editor);
 
 /** Number of pixels in an area whose channels each lie within a tolerance of a colour. */
 int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 3);
