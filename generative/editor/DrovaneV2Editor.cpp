@@ -61,7 +61,8 @@ juce::AudioProcessorEditor* DrovaneV2Processor::createEditor()
 }
 
 DrovaneV2Editor::DrovaneV2Editor (DrovaneV2Processor& p)
-    : juce::AudioProcessorEditor (p), generativeProcessor (p)
+    : juce::AudioProcessorEditor (p), generativeProcessor (p),
+      zoom (*this, editorWidth, editorHeight, p.editorZoom, p.getName())
 {
     shownModulatorValues.fill (std::numeric_limits<int>::min());
 
@@ -88,7 +89,7 @@ DrovaneV2Editor::DrovaneV2Editor (DrovaneV2Processor& p)
     keyboardViewport.setScrollBarThickness (scrollBarThickness);
     performancePage.addAndMakeVisible (keyboardViewport);
 
-    setSize (editorWidth, editorHeight);
+    zoom.holdControls();
     keyboardViewport.setViewPosition (keyboardScrollX, 0);
 
     startTimerHz (refreshHz);
@@ -277,12 +278,14 @@ void DrovaneV2Editor::setTimeFormatters()
 void DrovaneV2Editor::paint (juce::Graphics& g)
 {
     g.fillAll (pluginBackground);
-    drawPluginTitle (g, generativeProcessor.getName(), getWidth());
+    g.addTransform (zoom.transform());
+    drawPluginTitle (g, generativeProcessor.getName(), editorWidth);
 }
 
 void DrovaneV2Editor::resized()
 {
-    const auto w = getWidth(), h = getHeight();
+    // The layout at 100 %: the zoom scales it as a whole.
+    const auto w = zoom.content.getWidth(), h = zoom.content.getHeight();
     playButton.setBounds (w - 64, 17, 40, 40);
     tabs.setBounds (12, 72, 776, h - 85);
 

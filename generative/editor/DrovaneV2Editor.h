@@ -2,6 +2,7 @@
 
 #include "generative/engine/PitchGrid.h"
 #include "generative/processor/DrovaneV2Processor.h"
+#include "shared/EditorZoom.h"
 #include "shared/GlobalPanel.h"
 #include "shared/PlaybackButton.h"
 #include "shared/PluginHeader.h"
@@ -135,6 +136,9 @@ public:
     void resized() override;
     void timerCallback() override;
 
+    /** The host's scale (VST3 content scale, LV2 ui:scaleFactor) becomes the zoom. */
+    void setScaleFactor (float scale) override { zoom.setHostScale (scale); }
+
 private:
     friend struct DrovaneV2EditorProbe;   // lets the editor tests reach the controls
 
@@ -177,6 +181,12 @@ private:
     bool rawParameterIsOn (drovanev2::ParameterIndex) const;
 
     DrovaneV2Processor& generativeProcessor;
+
+public:
+    /** Scales the window; the controls live in its content, laid out at 800 x 524. */
+    drovane::EditorZoom zoom;
+
+private:
     FlatLook look;
     PlaybackButton playButton;
     juce::Component performancePage, modulationPage;
@@ -197,7 +207,7 @@ private:
     bool syncShown = false;
     std::array<juce::TextButton, drovane::numKeys> rootButtons;
     juce::TextButton copyButton;
-    juce::TooltipWindow tooltipWindow { this, 700 };
+    juce::TooltipWindow tooltipWindow { &zoom.content, 700 };   // in the content, so that tips zoom too
     juce::Slider channelSlider, fadeInSlider;
     RangeDial jumpDial, velocityDial;
     juce::Label jumpLabel, velocityLabel;

@@ -94,6 +94,9 @@ public:
     std::atomic<int> currentRoot { 2 };   // key index 0..11 in force
     std::array<RootMap, numKeys> rootMaps;
 
+    /** The zoom the editor was last given in this project, 0 for none; saved with the state. */
+    std::atomic<float> editorZoom { 0.0f };
+
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback() override;

@@ -2,6 +2,7 @@
 // layout through the state conversion; message thread.
 #include "generative/processor/DrovaneV2Processor.h"
 #include "generative/processor/StateConversion.h"
+#include "shared/ProjectZoom.h"
 #include "shared/SavedState.h"
 
 namespace
@@ -35,6 +36,8 @@ void DrovaneV2Processor::getStateInformation (juce::MemoryBlock& destData)
         state.setProperty ("locked" + juce::String (key), hexText (map.locked.load()), nullptr);
     }
 
+    drovane::writeProjectZoom (state, editorZoom.load());
+
     drovane::writeStateTree (state, destData);
 }
 
@@ -43,6 +46,9 @@ void DrovaneV2Processor::setStateInformation (const void* data, int sizeInBytes)
     const auto saved = drovane::readStateTree (data, sizeInBytes, parameters.state.getType());
     if (! saved.isValid())
         return;
+
+    // A project saved before it kept a zoom opens at the user's.
+    editorZoom.store (drovane::readProjectZoom (saved));
 
     auto loaded = drovanev2::convertSavedState (saved);
 

@@ -15,6 +15,8 @@ const juce::Colour sliderText { 0xffd5e3e8 };
 
 const juce::String assignText { "Assign audio" };
 
+constexpr int layoutWidth = 800, layoutHeight = 410;
+
 /** Opens the system's file dialog and hands on what it returns. */
 void launchSystemDialog (juce::FileChooser& chooser, int flags, std::function<void (const juce::Array<juce::File>&)> done)
 {
@@ -24,6 +26,7 @@ void launchSystemDialog (juce::FileChooser& chooser, int flags, std::function<vo
 
 DrovaneEditor::DrovaneEditor (DrovaneProcessor& p)
     : juce::AudioProcessorEditor (p),
+      zoom (*this, layoutWidth, layoutHeight, p.editorZoom, p.getName()),
       showFileDialog (launchSystemDialog),
       processor (p),
       playbackMode (*p.parameters.getRawParameterValue (padparameters::playbackMode))
@@ -34,7 +37,7 @@ DrovaneEditor::DrovaneEditor (DrovaneProcessor& p)
     addSliderRows();
 
     setOpaque (true);
-    setSize (800, 410);
+    zoom.holdControls();
     startTimerHz (30);
     timerCallback();
 }
@@ -149,18 +152,21 @@ std::array<DrovaneEditor::SliderRow, 3> DrovaneEditor::sliderRows()
 void DrovaneEditor::paint (juce::Graphics& g)
 {
     g.fillAll (pluginBackground);
-    drawPluginTitle (g, processor.getName(), getWidth());
+    g.addTransform (zoom.transform());
+    drawPluginTitle (g, processor.getName(), layoutWidth);
 
     const auto separatorY = (float) (fileButton.getBottom() + 18);
     g.setColour (rule);
-    g.drawLine (24.0f, separatorY, (float) getWidth() - 24.0f, separatorY, 1.0f);
+    g.drawLine (24.0f, separatorY, (float) layoutWidth - 24.0f, separatorY, 1.0f);
 }
 
 void DrovaneEditor::resized()
 {
-    playbackButton.setBounds (getWidth() - 64, 17, 40, 40);
+    // The layout at 100 %: the zoom scales it as a whole.
+    const auto layout = zoom.content.getLocalBounds();
+    playbackButton.setBounds (layout.getWidth() - 64, 17, 40, 40);
 
-    auto area = getLocalBounds().reduced (24);
+    auto area = layout.reduced (24);
     area.removeFromTop (50);   // the header
 
     const auto padRow = area.removeFromTop (60);

@@ -4,6 +4,7 @@
 #include "pads/editor/PlacementJob.h"
 #include "pads/editor/PlacementReport.h"
 #include "pads/processor/DrovaneProcessor.h"
+#include "shared/EditorZoom.h"
 #include "shared/PlaybackButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -31,6 +32,12 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** The host's scale (VST3 content scale, LV2 ui:scaleFactor) becomes the zoom. */
+    void setScaleFactor (float scale) override { zoom.setHostScale (scale); }
+
+    /** Scales the window; the controls live in its content, laid out at 800 x 410. */
+    drovane::EditorZoom zoom;
 
     /** Refreshes every control from the processor; also called after each user action. */
     void timerCallback() override;

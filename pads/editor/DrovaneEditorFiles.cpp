@@ -101,6 +101,8 @@ void DrovaneEditor::filesDropped (const juce::StringArray& files, int x, int y)
 // One file over a key button goes to that key, over the file button to the selected key.
 int DrovaneEditor::keyTakingDrop (const juce::StringArray& files, juce::Point<int> position) const
 {
+    position = zoom.content.getLocalPoint (this, position);   // where it lies in the layout at 100 %
+
     if (! isSingleFile (files))
         return -1;
 

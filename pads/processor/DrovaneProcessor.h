@@ -112,6 +112,9 @@ public:
     /** Per-key level for the editor, written by the audio thread after each block. */
     std::array<std::atomic<float>, numKeys> padLevel {};
 
+    /** The zoom the editor was last given in this project, 0 for none; saved with the state. */
+    std::atomic<float> editorZoom { 0.0f };
+
 private:
     //==============================================================================
     // What sounds; only the audio thread, prepareToPlay, releaseResources and acquireBank touch it.

@@ -1,6 +1,7 @@
 // Velloran's saved state as bytes: the attributes of one "Drovane" element and its parameter tree.
 #include "pads/processor/PadState.h"
 
+#include "shared/ProjectZoom.h"
 #include "shared/SavedState.h"
 
 const juce::Identifier PadState::parametersType ("PARAMETERS");
@@ -49,6 +50,8 @@ void writePadState (const PadState& state, juce::MemoryBlock& destData)
     for (int key = 0; key < PadPlayer::numKeys; ++key)
         tree.setProperty (fileAttribute (key), state.files[(size_t) key].getFullPathName(), nullptr);
 
+    drovane::writeProjectZoom (tree, state.editorZoom);
+
     if (state.parameters.isValid())
         tree.appendChild (state.parameters.createCopy(), nullptr);
 
@@ -68,5 +71,6 @@ std::optional<PadState> readPadState (const void* data, int sizeInBytes)
     state.selectedKey = savedKey (saved.getProperty ("selectedKey"));
     state.playing = (int) saved.getProperty ("playing") != 0;
     state.parameters = saved.getChildWithName (PadState::parametersType).createCopy();
+    state.editorZoom = drovane::readProjectZoom (saved);
     return state;
 }

@@ -7,8 +7,8 @@
 #include <array>
 #include <optional>
 
-/** Velloran's saved state: the twelve pad files, the selected key, the play state and
-    the parameter tree. The processor saves and restores it; projects made by hand, as
+/** Velloran's saved state: the twelve pad files, the selected key, the play state,
+    the parameter tree and the editor's zoom. The processor saves and restores it; projects made by hand, as
     tests and the render tool make them, are written with the same pair of functions. */
 struct PadState
 {
@@ -16,6 +16,7 @@ struct PadState
     int selectedKey = 0;
     bool playing = false;
     juce::ValueTree parameters;   // as saved; invalid when the state holds none
+    float editorZoom = 0.0f;      // the project's zoom of the editor; 0 for none
 
     /** The tag of the parameter tree inside the state. */
     static const juce::Identifier parametersType;

@@ -41,6 +41,7 @@ void DrovaneProcessor::getStateInformation (juce::MemoryBlock& destData)
     state.playing = playing.load();
     state.selectedKey = selectedKey.load();
     state.parameters = parameters.copyState();
+    state.editorZoom = editorZoom.load();
 
     {
         // Copied under the lock, so no path is seen half-replaced by loadFile.
@@ -82,6 +83,8 @@ void DrovaneProcessor::setStateInformation (const void* data, int sizeInBytes)
         drovane::restoreParameters (parameters, tree);
     }
 
+    // A project saved before it kept a zoom opens at the user's.
+    editorZoom.store (saved->editorZoom);
     playing.store (false);
     selectedKey.store (key);
     requestedKey.store (key);

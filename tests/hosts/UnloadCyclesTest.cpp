@@ -165,19 +165,7 @@ protected:
                 testsupport::runMessageLoop (10);
             }
 
-            // The host's X embedding (JUCE 7) answers each move of the plug-in's window
-            // with a message to itself that it does not cancel when deleted. The editor
-            // leaves the screen, so that no more come, and goes after those posted.
-            editor->removeFromDesktop();
-            bool closed = false;
-            juce::MessageManager::callAsync ([&]
-            {
-                processor->editorBeingDeleted (editor);
-                delete editor;
-                closed = true;
-            });
-            while (! closed)
-                testsupport::runMessageLoop (5);
+            testsupport::closeHostedEditor (*processor, editor);
         }
         processor->releaseResources();
         processor = nullptr;

@@ -114,6 +114,20 @@ TEST_F (PadState, RestoringWhilePlayingStopsWithTheMasterFade)
     EXPECT_EQ (probe.player.fadeGain(), 0.0f);
 }
 
+TEST_F (PadState, TheEditorsZoomComesBackWithTheProjectAndOlderStatesHaveNone)
+{
+    processor.editorZoom = 1.5f;
+    const auto state = save (processor);
+
+    DrovaneProcessor restored;
+    testsupport::load (restored, state);
+    EXPECT_FLOAT_EQ (restored.editorZoom.load(), 1.5f);
+
+    // A state saved before the zoom was kept: none, so the editor opens at the user's.
+    testsupport::load (restored, edited (state, [] (juce::XmlElement& xml) { xml.removeAttribute ("editorZoom"); }));
+    EXPECT_FLOAT_EQ (restored.editorZoom.load(), 0.0f);
+}
+
 TEST_F (PadState, StatesFromBeforeTheNewerParametersRestoreTheirDefaults)
 {
     for (const auto* id : { "midiTrigger", "playbackMode", "fillKeys" })

@@ -2,7 +2,9 @@
 # check's own, the app started on them, clicks into its window, and its quit. Whatever
 # was started is stopped on exit.
 # needs: app (the program), app_name (its window title and JACK client name),
-#        editor_width and editor_height (the editor's fixed size)
+#        editor_width and editor_height (the editor's size at 100 %)
+# zoom: the editor's zoom in percent (default 100), which start_app and click follow;
+#       start_app_at_200 sets it (it needs settings_tool, the standalone_settings program)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/drovane-standalone.XXXXXX")
 export HOME=$work/home   # the app keeps its settings in ~/.config/<name>.settings
@@ -23,7 +25,8 @@ trap cleanup EXIT
 fail() { echo "FAILED: $*"; [ ! -f "$work/app.log" ] || { echo "app output:"; cat "$work/app.log"; }; exit 1; }
 
 # A display of our own: checks side by side must not click into each other's windows.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+# Large enough for a window at 200 %.
+Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 display_pid=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
@@ -73,14 +76,28 @@ start_app() {
     done
     # The window holds the editor under the framework's title bar, inside a thin border.
     read -r width height < <(xdotool getwindowgeometry "$window" | awk '/Geometry/ { split ($2, s, "x"); print s[1], s[2] }')
-    border=$(((width - editor_width) / 2))
-    title_bar=$((height - 2 * border - editor_height))
+    border=$(((width - editor_width * ${zoom:-100} / 100) / 2))
+    title_bar=$((height - 2 * border - editor_height * ${zoom:-100} / 100))
     sleep 1   # the restored state and the pad files load in the background
 }
 
-# click <x> <y>: a left click at a point of the editor.
+# start_app_at_200 <state tag>: start_app with the project's zoom of 200 % written into
+# the state saved in the settings; the window must be the frame it had at 100 % around
+# an editor twice the size. Clicks follow the zoom from then on.
+start_app_at_200() {
+    local frame_at_100="$border $title_bar"
+    "$settings_tool" state "$settings" | sed "s/^<$1 /<$1 editorZoom=\"2\" /" > "$work/zoomed.xml"
+    "$settings_tool" write "$settings" JACK system "$work/zoomed.xml"
+    zoom=200
+    start_app
+    [ "$border $title_bar" = "$frame_at_100" ] \
+        || fail "the window at 200 % is $width x $height, not an editor of $((2 * editor_width)) x $((2 * editor_height)) in the frame it had at 100 %"
+    echo "window $width x $height: the editor at $((width - 2 * border)) x $((height - 2 * border - title_bar))"
+}
+
+# click <x> <y>: a left click at a point of the editor's layout at 100 %, where the zoom shows it.
 click() {
-    xdotool mousemove --window "$window" $((border + $1)) $((border + title_bar + $2)) click 1
+    xdotool mousemove --window "$window" $((border + $1 * ${zoom:-100} / 100)) $((border + title_bar + $2 * ${zoom:-100} / 100)) click 1
 }
 
 # quit_app: closes the window with its close button, as a player does, and waits for

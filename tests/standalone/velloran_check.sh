@@ -2,8 +2,9 @@
 # Velloran's standalone app played as on stage: on a JACK server, started with a saved
 # state holding pad files and key A. The start button plays A; a click on E crossfades
 # to E with equal power. Closed and started again, it comes back with the same pads
-# and on E; a click on C and a Ctrl-C from the terminal save C. Its output is recorded
-# by jack_rec and measured key by key.
+# and on E; a click on C and a Ctrl-C from the terminal save C. Started once more with
+# the project at 200 %, the same clicks play C and select E. Its output is recorded by
+# jack_rec and measured key by key.
 # usage: velloran_check.sh <app> <standalone_settings> <key_tones>
 set -euo pipefail
 app=$1 settings_tool=$2 key_tones=$3
@@ -37,6 +38,21 @@ saved_pads_and_key() {
 # expected_pads_and_key <key>: the three pads and that key.
 expected_pads_and_key() {
     printf '%s\n' "file0=\"$work/pads/C.wav\"" "file4=\"$work/pads/E.wav\"" "file9=\"$work/pads/A.wav\"" "selectedKey=\"$1\"" | sort
+}
+
+# start_and_hear <recording> <key>: the start button plays that key, and no other.
+start_and_hear() {
+    record 3 "$1"
+    sleep 0.5
+    click "${start_button[@]}"
+    wait_recording
+    levels "$1" | awk -v key="$2" '
+        $2 != "-" { heard[$2]++; any++ }
+        END {
+            if (!any) { print "FAILED: no sound after the start button"; exit 1 }
+            for (other in heard) if (other != key) { print "FAILED: " other " sounded, not " key; exit 1 }
+            printf "%s played for %.1f s\n", key, heard[key] / 10
+        }'
 }
 
 echo "== first run: start on A, then E"
@@ -76,21 +92,22 @@ quit_app
 
 echo "== second run: the same pads, on E; C chosen, then Ctrl-C"
 start_app
-record 3 "$work/second.wav"
-sleep 0.5
-click "${start_button[@]}"
-wait_recording
-levels "$work/second.wav" | awk '
-    $2 != "-" { heard[$2]++; any++ }
-    END {
-        if (!any) { print "FAILED: no sound after the start button"; exit 1 }
-        for (key in heard) if (key != "E") { print "FAILED: " key " sounded after the restart"; exit 1 }
-        printf "E played for %.1f s\n", heard["E"] / 10
-    }' || fail "second recording"
+start_and_hear "$work/second.wav" E || fail "second recording"
 # shellcheck disable=SC2046
 click $(pad_centre $key_c)
 sleep 0.5
 interrupt_app
 [ "$(saved_pads_and_key)" = "$(expected_pads_and_key $key_c)" ] \
     || fail "saved after Ctrl-C in the second run: $(saved_pads_and_key | tr '\n' ' ')"
-echo "Velloran's standalone app played on JACK, crossfaded on a pad click, and came back with its pads and key after a close and a Ctrl-C"
+
+echo "== third run at 200 %, the project's zoom: the same clicks land on the same controls"
+start_app_at_200 Drovane
+start_and_hear "$work/third.wav" C || fail "third recording"
+# shellcheck disable=SC2046
+click $(pad_centre $key_e)
+sleep 0.5
+interrupt_app
+[ "$(saved_pads_and_key)" = "$(expected_pads_and_key $key_e)" ] \
+    || fail "saved after a click on E at 200 %: $(saved_pads_and_key | tr '\n' ' ')"
+"$settings_tool" state "$settings" | grep -q 'editorZoom="2' || fail "the project's zoom of 200 % was not saved again"
+echo "Velloran's standalone app played on JACK, crossfaded on a pad click, and came back with its pads and key after a close and a Ctrl-C; at 200 % its clicks landed on the same controls"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gmock/gmock.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <ostream>
@@ -29,11 +30,24 @@ void runMessageLoop (int milliseconds);
     machine gives the same picture. */
 void click (juce::Button& button);
 
+/** Closes an editor a hosted plug-in made (createEditorIfNeeded) and shown on the desktop.
+    JUCE 7's X embedding in the host answers each move of the plug-in's window with a
+    message to itself that it does not cancel when deleted: the editor leaves the screen,
+    so that no more come, and is deleted after those posted. */
+void closeHostedEditor (juce::AudioProcessor& processor, juce::AudioProcessorEditor* editor);
+
 /** Number of pixels in an area whose channels each lie within a tolerance of a colour. */
 int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 3);
 
 /** True when every channel of two colours differs by no more than the tolerance. */
 bool coloursClose (juce::Colour a, juce::Colour b, int tolerance = 3);
+
+/** An editor shown at a zoom against its picture at 100 % (of the layout size): its
+    picture is the layout's size times the zoom, every control of its content lies within
+    it, and scaled back to 100 % it shows what the picture at 100 % shows, so nothing is
+    cropped, moved or left unscaled. Saves the picture as "<name>-zoom-<percent>.png". */
+testing::AssertionResult showsTheLayoutZoomed (juce::Component& editor, juce::Component& content,
+                                               const juce::Image& atFullSize, float zoom, const juce::String& name);
 } // namespace testsupport
 
 /** A pixel (or any colour) within a small tolerance of the expected ARGB value. */

@@ -118,3 +118,23 @@ TEST_F (EditorPictures, RunningWithSoundingKeysAndParticles)
     render (2, "global-running");
 }
 } // namespace
+
+namespace
+{
+TEST_F (EditorPictures, EachTabAtEachZoomShowsTheWholeWindowScaled)
+{
+    for (const auto& [tab, name] : { std::pair { 0, "ostrevo-performance" }, { 1, "ostrevo-modulation" }, { 2, "ostrevo-global" } })
+    {
+        // As a host scales it, so that no zoom is kept for the tests after this one.
+        editor->setScaleFactor (1.0f);
+        ui.tabs.setCurrentTabIndex (tab);
+        const auto atFullSize = testsupport::render (*editor);
+
+        for (const auto zoom : { 1.0f, 1.5f, 2.0f })
+        {
+            editor->setScaleFactor (zoom);
+            EXPECT_TRUE (testsupport::showsTheLayoutZoomed (*editor, editor->zoom.content, atFullSize, zoom, name));
+        }
+    }
+}
+} // namespace

@@ -126,6 +126,24 @@ TEST (State, RoundTripRestoresEverythingButRun)
     EXPECT_EQ (plain (restored.parameters, "key_a"), 1.0f);
 }
 
+TEST (State, TheEditorsZoomComesBackWithTheProjectAndOlderStatesHaveNone)
+{
+    DrovaneV2Processor original;
+    original.editorZoom = 1.25f;
+
+    DrovaneV2Processor restored;
+    load (restored, save (original));
+    EXPECT_FLOAT_EQ (restored.editorZoom.load(), 1.25f);
+
+    // A state saved before the zoom was kept: none, so the editor opens at the user's.
+    DrovaneV2Processor older;
+    load (restored, save (older));
+    EXPECT_FLOAT_EQ (restored.editorZoom.load(), 0.0f);
+    const auto block = save (restored);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    EXPECT_FALSE (xml->hasAttribute ("editorZoom"));
+}
+
 // A host reads every parameter right after a restore to refresh its controller.
 TEST (State, EveryParameterReadsAsSavedAsSoonAsARestoreReturns)
 {

@@ -38,7 +38,7 @@ protected:
     template <typename ComponentType>
     ComponentType& child (const juce::String& componentID) const
     {
-        auto* found = dynamic_cast<ComponentType*> (editor->findChildWithID (componentID));
+        auto* found = dynamic_cast<ComponentType*> (editor->zoom.content.findChildWithID (componentID));
 
         if (found == nullptr)
             throw std::runtime_error ("no control " + componentID.toStdString());

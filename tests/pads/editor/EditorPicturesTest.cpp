@@ -74,3 +74,21 @@ TEST_F (EditorTest, PicturesOfTheEditor)
     EXPECT_EQ (outlineGaps (e), 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F (EditorTest, PicturesAtEachZoomShowTheWholeWindowScaled)
+{
+    click ("pad_e");
+    processor.padLevel[4] = 0.5f;
+    editor->timerCallback();
+    const auto atFullSize = testsupport::render (*editor);
+
+    // As a host scales it, so that no zoom is kept for the tests after this one.
+    for (const auto zoom : { 1.0f, 1.5f, 2.0f })
+    {
+        editor->setScaleFactor (zoom);
+        EXPECT_TRUE (testsupport::showsTheLayoutZoomed (*editor, editor->zoom.content, atFullSize, zoom, "velloran"));
+    }
+}
+} // namespace

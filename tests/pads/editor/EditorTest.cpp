@@ -40,7 +40,7 @@ TEST_F (EditorTest, ControlsSitWhereTheLayoutPutsThem)
     {
         auto* label = [this, text = juce::String (text)]() -> juce::Component*
         {
-            for (auto* c : editor->getChildren())
+            for (auto* c : editor->zoom.content.getChildren())
                 if (auto* l = dynamic_cast<juce::Label*> (c); l != nullptr && l->getText() == text)
                     return l;
             return nullptr;

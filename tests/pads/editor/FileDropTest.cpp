@@ -69,6 +69,16 @@ protected:
                                           "Warm F sharp.wav", "Warm G.wav", "Warm Ab.wav", "Warm A.wav", "Warm B flat.wav", "Warm B.wav" };
 };
 
+// The framework hands over the position in the window, which a zoom scales.
+TEST_F (FileDropTest, AtTwoHundredPercentAFileGoesToTheKeyUnderThePointer)
+{
+    editor->setScaleFactor (2.0f);
+    drop ({ write ("Pad C.wav") }, centreOf ("pad_e") * 2);
+
+    EXPECT_EQ (keys()[4], "Pad C.wav");
+    EXPECT_EQ (fileButtonText(), "Placed Pad C.wav on E");
+}
+
 TEST_F (FileDropTest, OneFileOnAKeyButtonTakesThatKeyWhateverItsName)
 {
     drop ({ write ("Pad C.wav") }, centreOf ("pad_e"));
