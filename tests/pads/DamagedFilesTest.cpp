@@ -65,6 +65,29 @@ Bytes wav (int tag, int channels, int bits, int blockAlign, const Bytes& samples
     return bytes;
 }
 
+// The same as RF64, whose 32-bit sizes say "see the ds64 chunk".
+Bytes rf64 (const Bytes& samples)
+{
+    const auto plain = wav (1, 1, 16, 2, samples);
+    Bytes bytes;
+    append (bytes, "RF64");
+    appendLe (bytes, 0xffffffff, 4);
+    append (bytes, "WAVE");
+    append (bytes, "ds64");
+    appendLe (bytes, 28, 4);
+    appendLe (bytes, (juce::uint32) (plain.size() + 28), 4);   // the file's size, as 64 bits
+    appendLe (bytes, 0, 4);
+    appendLe (bytes, (juce::uint32) samples.size(), 4);         // the data's size, as 64 bits
+    appendLe (bytes, 0, 4);
+    appendLe (bytes, (juce::uint32) (samples.size() / 2), 4);   // the frames, as 64 bits
+    appendLe (bytes, 0, 4);
+    appendLe (bytes, 0, 4);                                     // no table
+    bytes.insert (bytes.end(), plain.begin() + 12, plain.end() - (std::ptrdiff_t) samples.size() - 4);
+    appendLe (bytes, 0xffffffff, 4);
+    bytes.insert (bytes.end(), samples.begin(), samples.end());
+    return bytes;
+}
+
 struct AiffChunk
 {
     const char* id;
@@ -173,6 +196,7 @@ const std::vector<DamagedCase>& damagedCases()
         { "WAV of 20-bit samples in 24-bit words", "twenty.wav", wav (1, 1, 20, 3, fromHex ("000040000080")), Frames { 0.5f, -1.0f } },
         { "WAV of 16-bit floating point", "half.wav", wav (3, 1, 16, 2, fromHex ("0038003c")), "16-bit floating-point samples cannot be decoded" },
         { "WAV of compressed ADPCM", "adpcm.wav", wav (2, 1, 4, 256, Bytes (256)), "compressed audio (WAV format 0002) cannot be decoded" },
+        { "RF64 whose data size is in its ds64 chunk", "big.wav", rf64 (fromHex ("00400000c0ff")), Frames { 0.5f, 0.0f, -1.0f / 512.0f } },
         { "8-bit WAV", "eight.wav", wav (1, 1, 8, 1, fromHex ("8000ffc0")), Frames { 0.0f, -1.0f, 127.0f / 128.0f, 0.5f } },
         { "WAV of float samples beyond full scale and NaN", "float.wav", wav (3, 1, 32, 4, fromHex ("0000c07f000000c00000003f")), Frames { 0.0f, -1.0f, 0.5f } },
         { "AIFF whose sound data starts 2 GB into a 12-byte chunk", "offset.aiff",
