@@ -103,7 +103,7 @@ TEST_P (DamagedFiles, ReadsOfADamagedFileFailOrGiveTheFramesItHeld)
 
     auto damaged = openPad (file);
     ASSERT_NE (damaged, nullptr);
-    juce::AudioBuffer<float> read (2, damaged->lengthInSamples);
+    juce::AudioBuffer<float> read (2, (int) damaged->lengthInSamples);
     EXPECT_FALSE (damaged->read (&read, 0, read.getNumSamples(), 0, true, true));
 
     damaged = openPad (file);
