@@ -180,6 +180,13 @@ const std::vector<DamagedCase>& damagedCases()
           fromHex ("524946463400000057415645666d74201000000001000100401f0000803e0000020010006461746104000000000000004c495354f0ffffff6164746c"),
           Frames { 0.0f, 0.0f } },
         { "AIFF of 2,000 comment and marker chunks counting 65,535 entries", "counted.aiff", aiff (countedChunks (1000)), Frames { 0.5f, 0.0f } },
+        { "AIFF of 32 KB comment and marker chunks counting 65,535 entries", "long counts.aiff",
+          [] {
+              auto counted = fromHex ("ffff");
+              counted.resize (32000);
+              return aiff ({ { "COMM", aiffCommon (1, 2, 16) }, { "COMT", counted }, { "MARK", counted }, { "SSND", aiffSound (0, fromHex ("40000000")) } });
+          }(),
+          Frames { 0.5f, 0.0f } },
         { "AIFF with a 'cate' chunk and no sound chunk", "cate.aiff",
           fromHex ("464f524d0000005e41494646434f4d4d000000120001000000020010400bfa0000000000000063617465000000370000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000004100"),
           "damaged: it has no sound data chunk" },
