@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
 #include <variant>
 #include <vector>
@@ -296,7 +297,14 @@ TEST_P (DamagedPcmFiles, OpenAndPlayWhatTheyHoldOrAreRefusedWithWhy)
     EXPECT_FLOAT_EQ (frame[0], frames[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P (Files, DamagedPcmFiles, ::testing::Range ((size_t) 0, damagedCases().size()));
+INSTANTIATE_TEST_SUITE_P (Files, DamagedPcmFiles, ::testing::Range ((size_t) 0, damagedCases().size()),
+                          [] (const auto& test)
+                          {
+                              std::string name = damagedCases()[test.param].name;
+                              for (auto& c : name)
+                                  c = std::isalnum ((unsigned char) c) ? c : '_';
+                              return name;
+                          });
 
 // Opening a FIFO waits until something writes to it: no reader, the loader and listening
 // alike, ever opens one, and each says why.
