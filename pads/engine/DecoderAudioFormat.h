@@ -10,8 +10,8 @@ namespace drovane
     SEEK_END); false where the stream cannot go. */
 bool seekStream (juce::InputStream& stream, juce::int64 offset, int whence);
 
-/** A format Velloran reads through a codec library itself, so that it sees every error
-    the library reports. Reading only; there is no writer. */
+/** A format Velloran reads itself, or through a codec library it drives itself, so that
+    it sees every error in the file. Reading only; there is no writer. */
 class DecoderAudioFormat : public juce::AudioFormat
 {
 public:
@@ -63,12 +63,14 @@ protected:
     /** Decodes the next block into block, blockStart and blockLength; false on damage or at the end. */
     virtual bool decodeNextBlock() = 0;
 
+    /** Makes block the one that holds frame; false where the decoder cannot get there. */
+    bool decodeBlockHolding (juce::int64 frame);
+
     juce::AudioBuffer<float> block;
     juce::int64 blockStart = 0;   // -1 after a failure: the decoder's position is unknown
     int blockLength = 0;
 
 private:
     bool holds (juce::int64 frame) const noexcept { return frame >= blockStart && frame < blockStart + blockLength; }
-    bool decodeBlockHolding (juce::int64 frame);
 };
 } // namespace drovane

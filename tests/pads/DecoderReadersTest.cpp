@@ -103,7 +103,7 @@ TEST_P (DamagedFiles, ReadsOfADamagedFileFailOrGiveTheFramesItHeld)
 
     auto damaged = openPad (file);
     ASSERT_NE (damaged, nullptr);
-    juce::AudioBuffer<float> read (2, damaged->lengthInSamples);
+    juce::AudioBuffer<float> read (2, (int) damaged->lengthInSamples);
     EXPECT_FALSE (damaged->read (&read, 0, read.getNumSamples(), 0, true, true));
 
     damaged = openPad (file);
@@ -119,6 +119,23 @@ TEST_P (DamagedFiles, ReadsOfADamagedFileFailOrGiveTheFramesItHeld)
     }
 
     EXPECT_GT (failed, 0);
+}
+
+// libvorbis, asked to seek and decode on after damage, can divide by zero: an Ogg reader
+// that met damage reads nothing more, even before it (the stream opens its file again).
+TEST (PadReaders, AnOggReaderThatMetDamageReadsNoMore)
+{
+    TemporaryAudioFolder folder;
+    const auto file = withCodec (folder, "damaged", AudioFileType::ogg);
+    testsupport::damageMiddle (file);
+
+    const auto reader = openPad (file);
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> read (2, (int) reader->lengthInSamples);
+    ASSERT_TRUE (reader->read (&read, 0, 1000, 0, true, true)) << "the opening is whole";
+    ASSERT_FALSE (reader->read (&read, 0, read.getNumSamples(), 0, true, true));
+    EXPECT_FALSE (reader->read (&read, 0, 1000, 0, true, true));
+    EXPECT_TRUE (openPad (file)->read (&read, 0, 1000, 0, true, true)) << "opened again, it reads";
 }
 
 const auto caseName = [] (const auto& test) { return std::string (test.param.name); };
@@ -152,6 +169,66 @@ TEST (PadReaders, AFlacFileThatDoesNotSayItsLengthIsCounted)
     }
     const auto source = testsupport::seamlessLoop (rate, reader->lengthInSamples);
     EXPECT_NEAR (whole.getSample (1, 12345), source (1, 12345), 1.0e-6f);
+}
+
+// Headers that misstate what the frames hold, as some encoders write them: the largest
+// block size above the size of the file's fixed blocks (libFLAC then cannot number its
+// frames), and a sample count short of the frames the file holds. Each file plays all it
+// holds, exactly as the faithful file does, after any seek.
+TEST (PadReaders, AFlacFileWhoseHeaderMisstatesItsBlocksOrLengthPlaysAllItHolds)
+{
+    TemporaryAudioFolder folder;
+    const auto faithful = withCodec (folder, "faithful", AudioFileType::flac);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (faithful.loadFileAsData (bytes));
+    const auto* header = static_cast<const juce::uint8*> (bytes.getData());
+    ASSERT_EQ (juce::String::fromUTF8 ((const char*) header, 4), "fLaC");
+    ASSERT_EQ (juce::ByteOrder::bigEndianShort (header + 8), juce::ByteOrder::bigEndianShort (header + 10)) << "fixed blocks";
+
+    const auto whole = openPad (faithful);
+    ASSERT_NE (whole, nullptr);
+    juce::AudioBuffer<float> expected (2, (int) whole->lengthInSamples);
+    ASSERT_TRUE (whole->read (&expected, 0, expected.getNumSamples(), 0, true, true));
+
+    struct Misstated
+    {
+        const char* what;
+        std::function<void (juce::uint8*)> patch;
+    };
+    const auto sayLength = [] (juce::uint8* info, juce::int64 frames)
+    {
+        info[21] = (juce::uint8) ((info[21] & 0xf0) | ((frames >> 32) & 0x0f));
+        for (int i = 0; i < 4; ++i)
+            info[22 + i] = (juce::uint8) (frames >> (8 * (3 - i)));
+    };
+    const Misstated cases[] = {
+        { "largest block 4608", [] (juce::uint8* info) { info[10] = 0x12; info[11] = 0x00; } },
+        { "largest block 65535", [] (juce::uint8* info) { info[10] = 0xff; info[11] = 0xff; } },
+        { "100 samples", [&] (juce::uint8* info) { sayLength (info, 100); } },
+        { "half its samples", [&] (juce::uint8* info) { sayLength (info, expected.getNumSamples() / 2 + 7); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto misstated = bytes;
+        c.patch (static_cast<juce::uint8*> (misstated.getData()));
+        const auto file = folder.path (juce::String (c.what).replaceCharacter (' ', '_') + ".flac");
+        ASSERT_TRUE (file.replaceWithData (misstated.getData(), misstated.getSize()));
+
+        const auto reader = openPad (file);
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->lengthInSamples, (juce::int64) expected.getNumSamples());
+        EXPECT_TRUE (drovane::readsToItsEnd (*reader, file));
+
+        juce::AudioBuffer<float> part (2, 3000);
+        for (const auto from : { reader->lengthInSamples - 3000, (juce::int64) 0, reader->lengthInSamples / 3, (juce::int64) 4000 })
+        {
+            ASSERT_TRUE (reader->read (&part, 0, 3000, from, true, true)) << from;
+            for (int n = 0; n < 3000; n += 7)
+                ASSERT_EQ (part.getSample (0, n), expected.getSample (0, (int) from + n)) << from + n;
+        }
+    }
 }
 
 // Renamed files: the opening bytes choose the reader, not the extension. (An MP3 reader
@@ -199,3 +276,73 @@ TEST (PadReaders, AFileIsReadAsWhatItHoldsWhateverItsExtensionSays)
     EXPECT_EQ (reader->lengthInSamples, (juce::int64) rate);
 }
 } // namespace
+
+// Small damage inside an MP3's frames, which libmpg123 decodes past: each read after a
+// seek gives what the straight decode of the damaged file gives there, so the loop, the
+// key detector and a seek all hear the same file.
+TEST (PadReaders, ADamagedMp3ReadsAfterASeekAsItReadsStraight)
+{
+    if (testsupport::lameExecutable() == juce::File())
+        GTEST_SKIP() << "lame is not on PATH (scripts/setup.sh installs it)";
+
+    TemporaryAudioFolder folder;
+    const auto source = testsupport::lameLoop (folder, "source", rate, 2, seconds, "-V 2");
+    juce::MemoryBlock original;
+    ASSERT_TRUE (source.loadFileAsData (original));
+
+    for (int seed = 1; seed <= 12; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        auto bytes = original;
+        juce::Random random (seed);
+        // Bits flipped here and there, and a run overwritten (a frame header among it, as a rule).
+        for (int i = 0; i < 8; ++i)
+            bytes[(size_t) (4000 + random.nextInt ((int) bytes.getSize() - 8000))] ^= (char) (1 << random.nextInt (8));
+        const auto run = (size_t) (4000 + random.nextInt ((int) bytes.getSize() - 8000));
+        for (size_t i = run; i < run + (size_t) (seed * 40); ++i)
+            bytes[i] = (char) random.nextInt (256);
+        const auto file = folder.path ("damaged" + juce::String (seed) + ".mp3");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto straight = openPad (file);
+        if (straight == nullptr)
+            continue;
+        juce::AudioBuffer<float> whole (2, (int) straight->lengthInSamples);
+        if (! straight->read (&whole, 0, whole.getNumSamples(), 0, true, true))
+            continue;   // a read that fails is reported, not heard
+
+        const auto seeking = openPad (file);
+        juce::AudioBuffer<float> part (2, 5000);
+        for (juce::int64 from = whole.getNumSamples() - 5000; from > 0; from -= 23456)
+        {
+            ASSERT_TRUE (seeking->read (&part, 0, 5000, from, true, true)) << from;
+            for (int channel = 0; channel < 2; ++channel)
+                for (int n = 0; n < 5000; ++n)
+                    ASSERT_NEAR (part.getSample (channel, n), whole.getSample (channel, (int) from + n), 1.0e-6f) << "frame " << from + n;
+        }
+    }
+}
+
+// A square wave at full scale decodes with overshoot past it (the ringing of the bands cut
+// off): the reader gives it limited to full scale, so the key detector hears what plays.
+TEST (PadReaders, AnMp3DecodedPastFullScaleIsLimitedToIt)
+{
+    if (testsupport::lameExecutable() == juce::File())
+        GTEST_SKIP() << "lame is not on PATH (scripts/setup.sh installs it)";
+
+    TemporaryAudioFolder folder;
+    testsupport::TestAudio square;
+    square.sampleRate = rate;
+    square.frames = (juce::int64) rate;
+    square.bitsPerSample = 16;
+    square.sample = [] (int, juce::int64 frame) { return (frame / 50) % 2 == 0 ? 32767.0f / 32768.0f : -1.0f; };
+    const auto mp3 = testsupport::encodeMp3 (folder.write ("square.wav", square), "-b 320");
+    ASSERT_NE (mp3, juce::File());
+
+    const auto reader = openPad (mp3);
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> whole (2, (int) reader->lengthInSamples);
+    ASSERT_TRUE (reader->read (&whole, 0, whole.getNumSamples(), 0, true, true));
+    EXPECT_LE (whole.getMagnitude (0, whole.getNumSamples()), 1.0f);
+    EXPECT_GT (whole.getMagnitude (0, whole.getNumSamples()), 0.99f);
+}
