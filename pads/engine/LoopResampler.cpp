@@ -56,15 +56,15 @@ inline Lanes load (const float* p) noexcept { return *reinterpret_cast<const Lan
 
 typedef double WideLanes __attribute__ ((vector_size (128)));
 
-// The lanes added in halves: the same order for every frame and both channels.
+// The lanes added in halves, in registers: the same order for every frame and both channels.
 template <typename Vector>
-inline auto total (Vector sums) noexcept
+inline auto total (Vector v) noexcept
 {
-    for (int width = lanes / 2; width > 0; width /= 2)
-        for (int lane = 0; lane < width; ++lane)
-            sums[lane] += sums[lane + width];
-
-    return sums[0];
+    static_assert (sizeof (Vector) / sizeof (v[0]) == lanes);
+    const auto eight = __builtin_shufflevector (v, v, 0, 1, 2, 3, 4, 5, 6, 7) + __builtin_shufflevector (v, v, 8, 9, 10, 11, 12, 13, 14, 15);
+    const auto four = __builtin_shufflevector (eight, eight, 0, 1, 2, 3) + __builtin_shufflevector (eight, eight, 4, 5, 6, 7);
+    const auto two = __builtin_shufflevector (four, four, 0, 1) + __builtin_shufflevector (four, four, 2, 3);
+    return two[0] + two[1];
 }
 
 // The filter at each frame of a run: its two table rows around the frame's phase,
