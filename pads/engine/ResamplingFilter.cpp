@@ -12,7 +12,7 @@ namespace
 {
 // Kaiser's estimate of the length is short just past the stopband's edge, where the
 // window's first sidelobe lies: the length is reckoned for this much more attenuation.
-constexpr double lengthMarginDb = 3.0;
+constexpr double lengthMarginDb = 4.0;
 
 // How far from the position, in frames of the lower rate, the weights are large.
 constexpr double centreReach = 4.0;

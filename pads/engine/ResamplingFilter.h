@@ -5,9 +5,11 @@
 
 /** The lowpass a LoopResampler applies: a Kaiser-windowed sinc, tabled by phase.
 
-    Measured in the lower of the two rates, it passes everything up to 0.465 of that rate
-    (flat to within 0.01 dB) and removes everything from 0.5 of it on to at least
-    stopbandDb below the tone. A converter to a shorter loop sees the source at a higher
+    Measured in the lower of the two rates, it is flat to within 0.05 dB up to 0.465 of that
+    rate (20.5 kHz at 44.1 kHz) and removes everything from 0.5 of it on to at least
+    stopbandDb below the tone. Its window is reckoned for a transition from passbandEdge,
+    where it is still flat to a millionth: letting it fall by those 0.05 dB between there
+    and 0.465 makes it a sixth shorter. A converter to a shorter loop sees the source at a higher
     rate than the output: its filter is the same shape scaled to the source's frames.
 
     Built on a loader or reader thread (it allocates its table); one table per scale,
@@ -15,7 +17,7 @@
 */
 struct ResamplingFilter
 {
-    static constexpr double passbandEdge = 0.465;
+    static constexpr double passbandEdge = 0.459;
     static constexpr double stopbandEdge = 0.5;
     static constexpr double stopbandDb = 145.0;
 

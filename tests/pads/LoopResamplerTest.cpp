@@ -125,6 +125,7 @@ TEST (LoopResampler, TheResponseIsFlatToTwentyPointFiveKilohertz)
 {
     const auto flatTo = frequencyFallenTo (-0.1);
     EXPECT_GE (flatTo, 20500.0);
+    EXPECT_GE (frequencyFallenTo (-0.05), 20500.0);
 
     std::cout << "[ figures  ] 44.1 kHz to 48 kHz: -0.1 dB at " << flatTo << " Hz, -3 dB at " << frequencyFallenTo (-3.0)
               << " Hz; at 19 kHz " << levelAt44100 (19000.0) << " dB, at 20 kHz " << levelAt44100 (20000.0) << " dB" << std::endl;
