@@ -1,39 +1,15 @@
-// LoopResampler: a Kaiser-windowed sinc, tabled by phase, applied at exact positions around a loop.
+// LoopResampler: a tabled filter applied at exact positions around a loop.
 #include "pads/engine/LoopResampler.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 
 namespace
 {
-// The filter's shape, as fractions of the lower of the two rates.
-constexpr double passbandEdge = 0.38;
-constexpr double stopbandEdge = 0.5;
-constexpr double stopbandDb = 130.0;
-
-// Table rows per source frame where the rates are equal; fewer where the filter is wider,
-// since its weights then change more slowly from one source frame to the next. Between
-// two rows the weights are interpolated linearly, with an error under 1e-6.5 of the peak.
-constexpr double phasesPerFrame = 2048.0;
-
-constexpr int lanes = 8;
-
-// The zeroth-order modified Bessel function of the first kind, by its power series.
-double besselI0 (double x)
-{
-    auto sum = 1.0;
-    auto term = 1.0;
-
-    for (int k = 1; term > sum * 1.0e-17; ++k)
-    {
-        const auto half = x / (2.0 * k);
-        term *= half * half;
-        sum += term;
-    }
-
-    return sum;
-}
+// Sixteen floats a step, in whatever registers the processor has: one AVX-512 register,
+// two AVX ones, four SSE ones. Loaded from any float's address.
+typedef float Lanes __attribute__ ((vector_size (64), aligned (4), may_alias));
+constexpr int lanes = 16;
+static_assert (ResamplingFilter::tapMultiple % lanes == 0);
 
 // What filtering a run of frames needs of the converter, in plain values.
 struct FilterRun
@@ -42,16 +18,13 @@ struct FilterRun
     int halfWidth;
     int taps;
     int phases;
+    int centreFirst;
+    int centreTaps;
     juce::int64 stepWhole;        // frame by frame the position moves on by
     juce::int64 stepRemainder;    // sourceLength / convertedLength, exactly
     juce::int64 convertedLength;
     double phaseScale;            // table rows per unit of remainder
 };
-
-juce::int64 roundUp (juce::int64 value, juce::int64 multiple)
-{
-    return (value + multiple - 1) / multiple * multiple;
-}
 
 // Where converted frame m lies in the source: a whole frame and the remainder, in
 // units of 1 / convertedLength. The product can pass 2^63 in a long loop.
@@ -69,24 +42,45 @@ SourcePosition sourcePosition (juce::int64 frame, juce::int64 sourceLength, juce
     return { (juce::int64) (product / (Wide) convertedLength), (juce::int64) (product % (Wide) convertedLength) };
 }
 
-// Compiled twice on x86-64 with GCC: for processors with AVX2 and FMA, which take eight
-// taps in one step, and for all others; the choice is made once, when the program loads.
+// Compiled three times on x86-64 with GCC: for processors with AVX-512, for those with
+// AVX2 and FMA, and for all others; the choice is made once, when the program loads.
 // Not under ThreadSanitizer: the loader runs the choosing code before the sanitizer's
 // runtime is ready for the checks compiled into it.
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && ! defined(__SANITIZE_THREAD__)
- #define DROVANE_FILTER_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+ #define DROVANE_FILTER_CLONES __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
  #define DROVANE_FILTER_CLONES
 #endif
 
+inline Lanes load (const float* p) noexcept { return *reinterpret_cast<const Lanes*> (p); }
+
+typedef double WideLanes __attribute__ ((vector_size (128)));
+
+// The lanes added in halves, in registers: the same order for every frame and both channels.
+template <typename Vector>
+inline auto total (Vector v) noexcept
+{
+    static_assert (sizeof (Vector) / sizeof (v[0]) == lanes);
+    const auto eight = __builtin_shufflevector (v, v, 0, 1, 2, 3, 4, 5, 6, 7) + __builtin_shufflevector (v, v, 8, 9, 10, 11, 12, 13, 14, 15);
+    const auto four = __builtin_shufflevector (eight, eight, 0, 1, 2, 3) + __builtin_shufflevector (eight, eight, 4, 5, 6, 7);
+    const auto two = __builtin_shufflevector (four, four, 0, 1) + __builtin_shufflevector (four, four, 2, 3);
+    return two[0] + two[1];
+}
+
 // The filter at each frame of a run: its two table rows around the frame's phase,
-// interpolated, applied to the source frames around its position. source[0] and
-// source[1] begin at the source frame sourceStart.
+// interpolated, applied to the source frames around its position. leftSource and
+// rightSource begin at the source frame sourceStart.
+//
+// The taps nearest the position carry nearly all of the sum: their products are added
+// in double precision, so that the sum is rounded where it is large only once (in floats
+// the rounding noise stays 4 dB short of -145 dB). The others are summed in floats, two sums per channel a step of taps apart, so that one sum's
+// additions need not wait for the other's.
 DROVANE_FILTER_CLONES
 void filterFrames (const FilterRun& run, const float* leftSource, const float* rightSource, SourcePosition position,
                    juce::int64 sourceStart, int count, float* left, float* right) noexcept
 {
     const auto taps = run.taps;
+    const auto centreEnd = run.centreFirst + run.centreTaps;
 
     for (int i = 0; i < count; ++i)
     {
@@ -99,18 +93,44 @@ void filterFrames (const FilterRun& run, const float* leftSource, const float* r
         const auto* leftIn = leftSource + offset;
         const auto* rightIn = rightSource + offset;
 
-        // The file is compiled to sum these in vector lanes, in an order of its choosing.
-        auto l = 0.0f, r = 0.0f;
+        const auto weightsAt = [&] (int tap) { return load (below + tap) + (load (above + tap) - load (below + tap)) * along; };
+        Lanes l0 {}, l1 {}, r0 {}, r1 {};
 
-        for (int t = 0; t < taps; ++t)
+        const auto sum = [&] (int from, int to)
         {
-            const auto weight = below[t] + (above[t] - below[t]) * along;
-            l += weight * leftIn[t];
-            r += weight * rightIn[t];
+            auto t = from;
+
+            for (; t + 2 * lanes <= to; t += 2 * lanes)
+            {
+                const auto w0 = weightsAt (t);
+                const auto w1 = weightsAt (t + lanes);
+                l0 += w0 * load (leftIn + t);
+                r0 += w0 * load (rightIn + t);
+                l1 += w1 * load (leftIn + t + lanes);
+                r1 += w1 * load (rightIn + t + lanes);
+            }
+
+            if (t < to)
+            {
+                const auto w = weightsAt (t);
+                l0 += w * load (leftIn + t);
+                r0 += w * load (rightIn + t);
+            }
+        };
+
+        sum (0, run.centreFirst);
+        sum (centreEnd, taps);
+
+        WideLanes l {}, r {};
+        for (auto t = run.centreFirst; t < centreEnd; t += lanes)
+        {
+            const auto w = weightsAt (t);
+            l += __builtin_convertvector (w * load (leftIn + t), WideLanes);
+            r += __builtin_convertvector (w * load (rightIn + t), WideLanes);
         }
 
-        left[i] = l;
-        right[i] = r;
+        left[i] = (float) (total (l) + (double) total (l0 + l1));
+        right[i] = (float) (total (r) + (double) total (r0 + r1));
 
         position.whole += run.stepWhole;
         position.remainder += run.stepRemainder;
@@ -129,67 +149,30 @@ LoopResampler::LoopResampler (juce::int64 sourceFrames, juce::int64 convertedFra
     jassert (sourceLength > 0 && convertedLength > 0);
 
     // Measured in source frames: a shorter converted loop lowers the output's Nyquist frequency.
-    const auto lowerRate = juce::jmin (1.0, (double) convertedLength / (double) sourceLength);
-    const auto cutoff = 0.5 * (passbandEdge + stopbandEdge) * lowerRate;   // cycles per source frame
-    const auto transition = (stopbandEdge - passbandEdge) * lowerRate;
-
-    // Kaiser's estimates of the window's shape and length for that attenuation and transition.
-    const auto beta = 0.1102 * (stopbandDb - 8.7);
-    const auto length = (stopbandDb - 7.95) / (2.285 * juce::MathConstants<double>::twoPi * transition);
-
-    halfWidth = (int) std::ceil (length / 2.0);
-    taps = (int) roundUp (2 * halfWidth, lanes);
-    phases = (int) std::ceil (phasesPerFrame * lowerRate);
-    table.assign ((size_t) (phases + 1) * (size_t) taps, 0.0f);
-
-    const auto windowScale = 1.0 / besselI0 (beta);
-
-    for (int phase = 0; phase <= phases; ++phase)
-    {
-        auto* row = table.data() + (size_t) phase * (size_t) taps;
-        std::vector<double> weights ((size_t) taps, 0.0);
-        auto sum = 0.0;
-
-        for (int tap = 0; tap < taps; ++tap)
-        {
-            // The distance from tap to the position, in source frames.
-            const auto u = (double) phase / phases + halfWidth - 1 - tap;
-            const auto edge = u / halfWidth;
-
-            if (std::abs (edge) >= 1.0)
-                continue;
-
-            const auto x = 2.0 * cutoff * u;
-            const auto sinc = x == 0.0 ? 1.0 : std::sin (juce::MathConstants<double>::pi * x) / (juce::MathConstants<double>::pi * x);
-            weights[(size_t) tap] = sinc * besselI0 (beta * std::sqrt (1.0 - edge * edge)) * windowScale;
-            sum += weights[(size_t) tap];
-        }
-
-        // Each row sums to 1, so a constant passes unchanged at every position.
-        for (int tap = 0; tap < taps; ++tap)
-            row[tap] = (float) (weights[(size_t) tap] / sum);
-    }
+    filter = ResamplingFilter::forLowerRate (juce::jmin (1.0, (double) convertedLength / (double) sourceLength));
 }
 
 LoopResampler::SourceSpan LoopResampler::sourceFor (juce::int64 start, int count) const noexcept
 {
     const auto first = firstTap (sourcePosition (start, sourceLength, convertedLength).whole);
     const auto last = firstTap (sourcePosition (start + count - 1, sourceLength, convertedLength).whole);
-    return { first, last + taps - first };
+    return { first, last + filter->taps - first };
 }
 
 juce::int64 LoopResampler::mostSourceFor (int count) const noexcept
 {
     // The positions of count frames are at most (count - 1) × sourceLength / convertedLength
     // apart, and their whole frames one more.
-    return ((juce::int64) (count - 1) * sourceLength + convertedLength - 1) / convertedLength + taps;
+    return ((juce::int64) (count - 1) * sourceLength + convertedLength - 1) / convertedLength + filter->taps;
 }
 
 void LoopResampler::convert (const float* const* source, juce::int64 start, int count, float* left, float* right) const noexcept
 {
     const auto position = sourcePosition (start, sourceLength, convertedLength);
-    const FilterRun run { table.data(), halfWidth, taps, phases, sourceLength / convertedLength, sourceLength % convertedLength,
-                          convertedLength, (double) phases / (double) convertedLength };
+    const FilterRun run { filter->weights.data(), filter->halfWidth, filter->taps, filter->phases,
+                          filter->centreFirst, filter->centreTaps,
+                          sourceLength / convertedLength, sourceLength % convertedLength,
+                          convertedLength, (double) filter->phases / (double) convertedLength };
 
     // The run's source begins at its first frame's first tap.
     filterFrames (run, source[0], source[1], position, firstTap (position.whole), count, left, right);

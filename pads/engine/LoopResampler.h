@@ -1,8 +1,10 @@
 #pragma once
 
+#include "pads/engine/ResamplingFilter.h"
+
 #include <juce_core/juce_core.h>
 
-#include <vector>
+#include <memory>
 
 /** Band-limited conversion of a loop from one length to another: the frames of a loop of
     sourceLength frames, played so that it lasts convertedLength frames instead.
@@ -14,10 +16,11 @@
     a page converted on its own matches the whole loop converted at once, and the first
     frame of a key is the filter's steady state.
 
-    The filter passes everything up to 0.38 of the lower of the two rates and removes
-    everything from 0.5 of it on to at least 130 dB below the tone (images when the loop
-    gets longer, aliases when it gets shorter). Built on a loader or reader thread (it
-    allocates its table); convert allocates nothing.
+    The filter (ResamplingFilter) passes everything up to 0.465 of the lower of the two
+    rates and removes everything from 0.5 of it on to at least 145 dB below the tone
+    (images when the loop gets longer, aliases when it gets shorter). Built on a loader or
+    reader thread (it may build the filter's table, which converters of one ratio share);
+    convert allocates nothing.
 */
 class LoopResampler
 {
@@ -37,7 +40,8 @@ public:
     /** The longest span that sourceFor gives for count frames, wherever they start. */
     juce::int64 mostSourceFor (int count) const noexcept;
 
-    std::size_t getTableBytes() const noexcept { return table.size() * sizeof (float); }
+    /** The filter's table, one allocation shared by every converter of this ratio. */
+    std::size_t getTableBytes() const noexcept { return filter->getBytes(); }
 
     /** Converts frames start .. start + count - 1 (start in 0 .. convertedLength - 1;
         the run may go on past the loop's end into its beginning) into left and right,
@@ -48,10 +52,7 @@ public:
     const juce::int64 convertedLength;
 
 private:
-    int halfWidth = 0;   // source frames on each side of a position that the filter reaches
-    int taps = 0;        // 2 × halfWidth, rounded up to a whole number of vector lanes
-    int phases = 0;      // rows of the table per source frame
-    std::vector<float> table;   // (phases + 1) rows of taps weights: row p for offset p / phases
+    std::shared_ptr<const ResamplingFilter> filter;
 
-    juce::int64 firstTap (juce::int64 wholePosition) const noexcept { return wholePosition - halfWidth + 1; }
+    juce::int64 firstTap (juce::int64 wholePosition) const noexcept { return wholePosition - filter->halfWidth + 1; }
 };

@@ -62,7 +62,7 @@ TEST_P (PadPlayingConverted, ATonesSpectrumThroughThePlayer)
 
     if (c.passes)
     {
-        EXPECT_NEAR (spectrum.toneDb, 0.0, 0.1);
+        EXPECT_NEAR (spectrum.toneDb, 0.0, 0.05);
         EXPECT_LE (spectrum.worstSpuriousDb, -120.0);
     }
     else
@@ -76,6 +76,7 @@ TEST_P (PadPlayingConverted, ATonesSpectrumThroughThePlayer)
 
 INSTANTIATE_TEST_SUITE_P (Tones, PadPlayingConverted,
                           ::testing::Values (ToneCase { "15 kHz at 44.1 kHz", 44100.0, 60211, 15000.0, true },
+                                             ToneCase { "20 kHz at 44.1 kHz", 44100.0, 60211, 20000.0, true },
                                              ToneCase { "30 kHz at 96 kHz", 96000.0, 131072, 30000.0, false }));
 
 // A seamless loop stays seamless: across the loop point the output is the loop's sine at

@@ -17,6 +17,7 @@ struct ToneAnalysis
     double toneDb = 0.0;             // the tone's amplitude, in dB of the given amplitude
     double worstSpuriousDb = 0.0;    // the strongest other bin, in dB of the tone
     double largestDb = 0.0;          // the strongest bin of all, in dB of the given amplitude
+    double otherPowerDb = 0.0;       // the power of all other bins together, in dB of the tone's
 };
 
 // In place, in double precision: float rounding must not hide what the test looks for.
@@ -61,15 +62,19 @@ inline ToneAnalysis analyseTone (const float* samples, size_t count, size_t tone
     const auto db = [] (double ratio) { return 20.0 * std::log10 (std::max (ratio, 1.0e-30)); };
 
     auto tone = level (toneBin);
-    auto largest = 0.0, spurious = 0.0;
+    auto largest = 0.0, spurious = 0.0, otherPower = 0.0;
 
     for (size_t bin = 0; bin <= count / 2; ++bin)
     {
         largest = std::max (largest, level (bin));
         if (bin != toneBin)
+        {
             spurious = std::max (spurious, level (bin));
+            otherPower += level (bin) * level (bin);
+        }
     }
 
-    return { db (tone / amplitude), db (spurious / std::max (tone, 1.0e-30)), db (largest / amplitude) };
+    const auto toneOrTiny = std::max (tone, 1.0e-30);
+    return { db (tone / amplitude), db (spurious / toneOrTiny), db (largest / amplitude), db (std::sqrt (otherPower) / toneOrTiny) };
 }
 } // namespace testsupport
