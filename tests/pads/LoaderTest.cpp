@@ -251,7 +251,8 @@ protected:
         ASSERT_EQ (probe.load (0, write ("old.wav")), ready);
         oldStream = probe.stream (0);
 
-        // Key 0 sounds mid-file.
+        // Key 0 sounds mid-file, at its file's rate.
+        probe.sampleRate = oldStream->sampleRate;
         probe.activeKey = 0;
         probe.padGain[0] = 1.0f;
         probe.masterGain = 0.5f;
@@ -259,28 +260,29 @@ protected:
         oldStream->wantedPosition.store (1234);
     }
 
+    // The sounding key keeps its old file until it is silent; every other key takes its
+    // new file at once.
     void expectSwapWaitsFor (const std::function<void()>& silence)
     {
+        const std::shared_ptr<PadStream> keepOld = probe.currentBank->streams[0];
         const auto replacement = write ("replacement.wav");
         const auto other = write ("other.wav");
         ASSERT_EQ (probe.load (0, replacement), ready);
         ASSERT_EQ (probe.load (7, other), ready);
 
-        // Several blocks later the old file still plays, and the other key waits with it.
+        // Several blocks later the old file still plays; the other key plays its new one.
         for (int block = 0; block < 3; ++block)
             processor.acquireBank();
 
         EXPECT_EQ (probe.stream (0), oldStream);
-        EXPECT_EQ (probe.stream (7), nullptr);
+        EXPECT_EQ (playedFile (7), other);
         EXPECT_EQ (probe.readPosition[0], 1234.0);
         EXPECT_EQ (oldStream->wantedPosition.load(), 1234);
 
-        const std::shared_ptr<PadStream> keepOld = probe.currentBank->streams[0];
         silence();
         processor.acquireBank();
 
         EXPECT_EQ (playedFile (0), replacement);
-        EXPECT_EQ (playedFile (7), other);
         EXPECT_EQ (oldStream->wantedPosition.load(), -1);
         EXPECT_EQ (probe.activeKey, -1);   // the render starts the new file from its first frame
         EXPECT_EQ (probe.readPosition[0], 0.0);
@@ -330,11 +332,11 @@ TEST_F (PadBanks, AReplacedStreamIsFreedByTheLoader)
     EXPECT_TRUE (old.expired());
 }
 
-TEST_F (PadBanks, ABankInUseIsNeverFreed)
+TEST_F (PadBanks, AStreamStillSoundingIsNeverFreed)
 {
     std::weak_ptr<PadStream> old = probe.currentBank->streams[0];
 
-    // Publish several newer banks while the audible key blocks adoption.
+    // Publish several newer banks while the key sounds its old file.
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ (probe.load (0, write ("r" + juce::String (i) + ".wav")), ready);
 
