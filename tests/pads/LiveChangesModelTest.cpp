@@ -79,6 +79,9 @@ struct WindowModel
     // The key chosen sounds as soon as it has a source, while another key sounded for it.
     void followSelection()
     {
+        if (sounding.tone < 0)
+            soundingKey = -1;   // faded to silence: no key sounds
+
         if (soundingKey != selected && source (selected).tone >= 0)
         {
             soundingKey = selected;
@@ -233,7 +236,10 @@ protected:
 
     void checkOutput (std::uint32_t seed, int step)
     {
-        const auto where = [&] { return "seed " + std::to_string (seed) + ", step " + std::to_string (step) + "\n"
+        const auto where = [&] { return "seed " + std::to_string (seed) + ", step " + std::to_string (step) + ", key "
+                                        + std::to_string (model.selected) + " chosen, key " + std::to_string (model.soundingKey)
+                                        + " sounding tone " + std::to_string (model.sounding.tone) + " "
+                                        + std::to_string (model.sounding.semitones) + "\n"
                                         + trace.joinIntoString ("\n").toStdString(); };
 
         listen (0.6);   // one crossfade and a little

@@ -1,6 +1,7 @@
 #include "ProcessorProbe.h"
 #include "StatusTexts.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ParameterHelpers.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -503,4 +504,45 @@ TEST_F (PadLoaderPasses, AStreamAlreadyAtTheHostsNewRateStaysAndIsReadyAgain)
     processor.acquireBank();
     EXPECT_EQ (processor.getLoadStatus (0), ready);
     EXPECT_EQ (probe.stream (0), stream);
+}
+
+// A key whose own file is put off by a host's rate change waits for it: it is not filled
+// from its neighbour at the new rate while it shows "Loading...".
+TEST_F (PadLoaderPasses, AKeyWhoseLoadIsPutOffByARateChangeIsNotFilledMeanwhile)
+{
+    testsupport::setPlain (processor.parameters, "fillKeys", 1.0f);
+    processor.prepareToPlay (48000.0, 512);
+    ASSERT_EQ (loadInOnePass (4, write ("e.wav")), ready);
+    ASSERT_TRUE (probe.isFilledFrom (0, keyfill::Source { 4, -4 }));
+
+    const auto opening = folder.path ("opening.hook");
+    ASSERT_TRUE (opening.create());
+    auto opened = 0;
+    probe.formatManager.registerFormat (new OpeningHookFormat ([&]
+    {
+        if (++opened == 1)
+            processor.prepareToPlay (96000.0, 512);
+    }), false);
+
+    processor.loadFile (0, opening);
+    probe.runLoaderPass();
+    ASSERT_EQ (processor.getLoadStatus (0), loading);
+
+    const auto& waiting = probe.publishedBank.load()->streams[0];
+    EXPECT_TRUE (waiting == nullptr || waiting->sampleRate != 96000.0) << "filled at the new rate while loading";
+    EXPECT_NE (probe.publishedBank.load()->streams[1], nullptr);   // its neighbours are filled again for it
+}
+
+// A key removed between a host's rate change and the loader's check of it ends unassigned.
+TEST_F (PadLoaderPasses, AKeyRemovedAfterARateChangeIsUnassigned)
+{
+    testsupport::setPlain (processor.parameters, "fillKeys", 0.0f);
+    processor.prepareToPlay (48000.0, 512);
+    ASSERT_EQ (loadInOnePass (0, write ("c.wav")), ready);
+
+    processor.prepareToPlay (96000.0, 512);
+    processor.loadFile (0, juce::File());
+    probe.runLoaderPass();
+    probe.runLoaderPass();
+    EXPECT_EQ (processor.getLoadStatus (0), unassigned);
 }
