@@ -419,6 +419,21 @@ protected:
         processor.acquireBank();
         return processor.getLoadStatus (key);
     }
+
+    /** A file that the host changes its rate to this one while it is first opened. */
+    juce::File fileOpenedAtARateChange (double rate)
+    {
+        const auto opening = folder.path ("opening.hook");
+        EXPECT_TRUE (opening.create());
+        probe.formatManager.registerFormat (new OpeningHookFormat ([this, rate]
+        {
+            if (++opened == 1)
+                processor.prepareToPlay (rate, 512);
+        }), false);
+        return opening;
+    }
+
+    int opened = 0;   // times the file above was opened
 };
 
 TEST_F (PadLoaderPasses, ABankAnnouncedAsBeingAcquiredOutlivesItsRetirement)
@@ -469,15 +484,7 @@ TEST_F (PadLoaderPasses, AFailedKeysReplacementShowsLoadingUntilReady)
 TEST_F (PadLoaderPasses, ALoadTakenAtTheOldRateIsMadeAgain)
 {
     processor.prepareToPlay (48000.0, 512);
-    const auto opening = folder.path ("opening.hook");
-    ASSERT_TRUE (opening.create());
-
-    auto opened = 0;
-    probe.formatManager.registerFormat (new OpeningHookFormat ([&]
-    {
-        if (++opened == 1)
-            processor.prepareToPlay (96000.0, 512);
-    }), false);
+    const auto opening = fileOpenedAtARateChange (96000.0);
 
     processor.loadFile (0, opening);
     probe.runLoaderPass();
@@ -515,16 +522,7 @@ TEST_F (PadLoaderPasses, AKeyWhoseLoadIsPutOffByARateChangeIsNotFilledMeanwhile)
     ASSERT_EQ (loadInOnePass (4, write ("e.wav")), ready);
     ASSERT_TRUE (probe.isFilledFrom (0, keyfill::Source { 4, -4 }));
 
-    const auto opening = folder.path ("opening.hook");
-    ASSERT_TRUE (opening.create());
-    auto opened = 0;
-    probe.formatManager.registerFormat (new OpeningHookFormat ([&]
-    {
-        if (++opened == 1)
-            processor.prepareToPlay (96000.0, 512);
-    }), false);
-
-    processor.loadFile (0, opening);
+    processor.loadFile (0, fileOpenedAtARateChange (96000.0));
     probe.runLoaderPass();
     ASSERT_EQ (processor.getLoadStatus (0), loading);
 
