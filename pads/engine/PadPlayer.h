@@ -23,7 +23,7 @@
     Audio thread only (prepare and release included): no lock, no allocation, no wait
     except where the block allows waiting for the disk. The streams belong to the
     caller, who keeps them alive for as long as the player may read them: every stream
-    of the streams last adopted, and every stream isReading names (any thread may ask).
+    of the streams last adopted, and every stream streamsRead names (any thread may ask).
 */
 class PadPlayer
 {

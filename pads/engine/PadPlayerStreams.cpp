@@ -108,7 +108,7 @@ void PadPlayer::retire (int key) noexcept
     if (voiceStreams[to].load() != nullptr)
         return;
 
-    // Named by the outgoing voice before the key lets go of it: see isReading.
+    // Named by the outgoing voice before the key lets go of it: see streamsRead.
     voiceStreams[to].exchange (voiceStreams[from].load());
     readPosition[to] = readPosition[from];
     padGain[to] = padGain[from];
