@@ -224,6 +224,7 @@ void DrovaneEditor::timerCallback()
     {
         auto& pad = *pads[(size_t) key];
         pad.assigned = processor.getFileName (key).isNotEmpty();
+        pad.fault = isFailure (processor.getLoadState (key));
         const auto fill = processor.getFill (key);
         pad.showFill (fill.has_value() ? keyfill::describe (fill->source, fill->file.getFileName()) : juce::String());
         pad.level = juce::jlimit (0.0f, 1.0f, processor.padLevel[(size_t) key].load());
@@ -232,7 +233,8 @@ void DrovaneEditor::timerCallback()
     }
 }
 
-// The selected key's file and state, or the report of the files just placed.
+// The selected key's file and state, or the report of the files just placed. A fault of
+// the key's own file is on screen, filled or not, and the tooltip tells it again.
 void DrovaneEditor::refreshFileButton()
 {
     const auto shown = placementJob.isBusy() ? describeListening (placementJob.filesListened(), placementJob.filesToListen()) : report;
@@ -240,21 +242,28 @@ void DrovaneEditor::refreshFileButton()
     if (! shown.isEmpty())
     {
         fileButton.setButtonText (shown.text);
+        fileButton.showStatus (shown.notPlaced, shown.notPlaced.isNotEmpty());
         fileButton.setTooltip (shown.details);
         return;
     }
 
     const auto name = processor.getFileName (shownKey);
     const auto fill = processor.getFill (shownKey);
-    fileButton.setButtonText (fill.has_value() ? "Filled: " + keyfill::describe (fill->source, fill->file.getFileName())
-                              : name.isEmpty() ? assignText
-                                               : name);
+    const auto whatItPlays = fill.has_value() ? keyfill::describe (fill->source, fill->file.getFileName()) : juce::String();
+    const auto state = processor.getLoadState (shownKey);
+
+    fileButton.setButtonText (name.isNotEmpty() ? name
+                              : fill.has_value() ? "Filled: " + whatItPlays
+                                                 : assignText);
+
+    if (isFailure (state))
+        fileButton.showStatus (loadStateText (state) + (fill.has_value() ? juce::String::fromUTF8 (" \xe2\x80\x94 filled: ") + whatItPlays : juce::String()), true);
+    else
+        fileButton.showStatus (state == LoadState::loading ? loadStateText (state) : juce::String(), false);
 
     auto tooltip = name.isNotEmpty() ? name + juce::String::fromUTF8 (" \xe2\x80\x94 click to replace audio")
                                      : "Choose audio for " + juce::String (drovane::keyNames[(size_t) shownKey]);
     // Only a state that keeps the key silent needs saying.
-    const auto state = processor.getLoadState (shownKey);
-
     if (state != LoadState::none && state != LoadState::ready && state != LoadState::unassigned)
         tooltip << "\n" << loadStateText (state);
 

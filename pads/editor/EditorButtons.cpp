@@ -21,6 +21,8 @@ const juce::Colour fileText { 0xffe1ecef };
 constexpr float padCorner = 7.0f;
 constexpr float fileCorner = 8.0f;
 constexpr float levelRangeDecibels = 60.0f;
+constexpr float faultMarkSize = 8.0f;
+constexpr float faultMarkInset = 5.0f;
 
 /** The area both buttons draw in: one pixel in from the top and the bottom. */
 juce::Rectangle<float> drawingArea (const juce::Component& button)
@@ -97,12 +99,29 @@ void PadButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlight
         g.drawRoundedRectangle (r, padCorner, lit ? 1.0f : 0.6f);
     }
 
+    // A failed file of its own is marked whether or not the key is filled from elsewhere.
+    if (fault)
+    {
+        g.setColour (warning);
+        g.fillEllipse (r.getRight() - faultMarkInset - faultMarkSize, r.getY() + faultMarkInset, faultMarkSize, faultMarkSize);
+    }
+
     g.setColour (shouldDrawButtonAsHighlighted || lit ? brightText : dimText);
     g.setFont (drovane::makeFont (16.0f, juce::Font::bold));
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
 }
 
 FileButton::FileButton() = default;
+
+void FileButton::showStatus (const juce::String& line, bool isFault)
+{
+    if (line == statusLine && isFault == statusIsFault)
+        return;
+
+    statusLine = line;
+    statusIsFault = isFault;
+    repaint();
+}
 
 FileButton::~FileButton() = default;
 
@@ -126,8 +145,18 @@ void FileButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighligh
     g.drawLine (24.0f, cy - 3.0f, 30.0f, cy - 3.0f, 1.2f);
     g.drawLine (24.0f, cy + 2.0f, 30.0f, cy + 2.0f, 1.2f);
 
+    auto text = getLocalBounds().withTrimmedLeft (50).withTrimmedRight (20);
+
+    if (statusLine.isNotEmpty())
+    {
+        auto status = text.removeFromBottom (text.getHeight() / 2).withTrimmedTop (1);
+        g.setColour ((statusIsFault ? warning : labelText).withAlpha (alpha));
+        g.setFont (drovane::makeFont (12.5f));
+        g.drawText (statusLine, status, juce::Justification::topLeft, true);
+        text = text.withTrimmedBottom (1);
+    }
+
     g.setColour (fileText.withAlpha (alpha));
     g.setFont (drovane::makeFont (14.0f));
-    g.drawText (getButtonText(), getLocalBounds().withTrimmedLeft (50).withTrimmedRight (20),
-                juce::Justification::centredLeft, true);
+    g.drawText (getButtonText(), text, statusLine.isNotEmpty() ? juce::Justification::bottomLeft : juce::Justification::centredLeft, true);
 }

@@ -101,8 +101,15 @@ PlacementReport describePlacement (const drovane::Placement& placement,
     else if (! refused.empty())
         report.text << "; " << files (refused.size()) << " not placed";
 
+    juce::StringArray reasons;
     for (size_t i = 0; i < refused.size(); ++i)
-        details.add ("Not placed: " + refused[i].file.getFileName() + ", " + drovane::whyNotPlaced (refused[i], placement.notHeard[i]));
+    {
+        reasons.add (refused[i].file.getFileName() + ", " + drovane::whyNotPlaced (refused[i], placement.notHeard[i]));
+        details.add ("Not placed: " + reasons[(int) i]);
+    }
+
+    if (! reasons.isEmpty())
+        report.notPlaced = "Not placed: " + reasons.joinIntoString ("; ");
 
     report.details = details.joinIntoString ("\n");
     return report;

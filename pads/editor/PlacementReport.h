@@ -7,12 +7,13 @@
 
 #include <array>
 
-/** What the window says after files were dropped or chosen: a line for the file button
-    and, for its tooltip, a line per file placed, found or refused. Empty when there is
-    nothing to say. */
+/** What the window says after files were dropped or chosen: a line for the file button,
+    a second line with the reasons files were not placed, and, for its tooltip, a line per
+    file placed, found or refused. Empty when there is nothing to say. */
 struct PlacementReport
 {
     juce::String text;
+    juce::String notPlaced;   // "Not placed: a.wav, no key in the name; …", or empty
     juce::String details;
 
     bool isEmpty() const noexcept { return text.isEmpty(); }

@@ -68,20 +68,25 @@ PadPlayer::BlockOutcome PadPlayer::process (juce::AudioBuffer<float>& buffer, co
 {
     BlockOutcome outcome;
     playing = settings.playing;
+    crossfadeSeconds = settings.crossfadeSeconds;
+
+    followStreams();
 
     // Re-taking the last target each block starts its crossfade as soon as its file arrives.
-    if (const auto key = settings.requestedKey >= 0 ? settings.requestedKey : targetKey; isKey (key))
-        beginTransition (key, settings.crossfadeSeconds);
+    if (isKey (settings.requestedKey))
+        selectKey (settings.requestedKey);
+    else if (isKey (targetKey) && targetKey != activeKey && streamOf (targetKey) != nullptr)
+        crossfadeTo (targetKey);
 
     buffer.clear();
 
     const auto numSamples = buffer.getNumSamples();
-    std::array<float, numKeys> blockPeak {};
+    std::array<float, numVoices> blockPeak {};
 
     // Wake the streams that are about to sound, before the first frame is read.
     const auto sounding = playing || masterGain > 0.0f;
-    for (int key = 0; key < numKeys; ++key)
-        tellStream (key, sounding && (padGain[(size_t) key] > 0.0f || key == activeKey));
+    for (int voice = 0; voice < numVoices; ++voice)
+        tellStream (voice, sounding && (padGain[(size_t) voice] > 0.0f || voice == activeKey));
 
     const auto masterStep = (float) (1.0 / juce::jmax ((double) settings.fadeSeconds * sampleRate, 1.0));
     const auto volumeStep = (float) (1.0 / juce::jmax (volumeSlewSeconds * sampleRate, 1.0));
@@ -90,8 +95,8 @@ PadPlayer::BlockOutcome PadPlayer::process (juce::AudioBuffer<float>& buffer, co
     const auto lastEvent = midi.cend();
 
     // The block goes in stretches that end where a MIDI event is due. Within one, the
-    // gains are worked out sample by sample first, then each key is mixed over the whole
-    // stretch in key order, which adds to every output sample in the same order as
+    // gains are worked out sample by sample first, then each voice is mixed over the whole
+    // stretch in voice order, which adds to every output sample in the same order as
     // mixing sample by sample would.
     for (int start = 0; start < numSamples;)
     {
@@ -105,9 +110,9 @@ PadPlayer::BlockOutcome PadPlayer::process (juce::AudioBuffer<float>& buffer, co
         const auto length = end - start;
         const auto keyGainsMove = advanceGains (length, settings.volume, masterStep, volumeStep);
 
-        for (int key = 0; key < numKeys; ++key)
-            if (auto* stream = streamOf (key))
-                mixKey (key, *stream, buffer, start, length, keyGainsMove, settings.mayWaitForDisk, blockPeak[(size_t) key]);
+        for (int voice = 0; voice < numVoices; ++voice)
+            if (auto* stream = streamOf (voice))
+                mixKey (voice, *stream, buffer, start, length, keyGainsMove, settings.mayWaitForDisk, blockPeak[(size_t) voice]);
 
         start = end;
     }
@@ -118,26 +123,51 @@ PadPlayer::BlockOutcome PadPlayer::process (juce::AudioBuffer<float>& buffer, co
     return outcome;
 }
 
-void PadPlayer::beginTransition (int key, float crossfadeSeconds) noexcept
+// A key chosen (by a request or a note), whether or not it sounds already.
+void PadPlayer::selectKey (int key) noexcept
 {
-    const auto slot = (size_t) key;
     targetKey = key;
 
-    // A key without a file can be selected; the previous key sounds on until it has one.
-    auto* stream = streamOf (key);
-    if (stream == nullptr || key == activeKey)
-        return;
-
-    // A key still fading out resumes where it is; a silent one starts from the top.
-    if (padGain[slot] <= 0.0f)
+    if (streamOf (key) != nullptr)
     {
-        readPosition[slot] = 0.0;
-        dropoutGain[slot] = 1.0f;
-        inDropout[slot] = false;
-        heldFrame[slot] = { 0.0f, 0.0f };
+        // Chosen again, a key still playing an outdated stream takes its new one.
+        if (key != activeKey || isStale (key))
+            crossfadeTo (key);
+        return;
     }
 
-    stream->wantedPosition.exchange ((juce::int64) readPosition[slot]);
+    // A key without a file leaves the key before it sounding, as long as that key still
+    // plays what it should: otherwise that key crossfades to its new stream, or to silence.
+    if (isKey (activeKey) && isStale (activeKey))
+    {
+        const auto previous = activeKey;
+        crossfadeTo (newestStream (previous) != nullptr ? previous : -1);
+    }
+}
+
+// Starts a crossfade from whatever sounds to a key, or to silence for -1.
+void PadPlayer::crossfadeTo (int key) noexcept
+{
+    if (isKey (key) && isStale (key))
+        retire (key);
+
+    if (isKey (key) && streamOf (key) == nullptr)
+        key = -1;
+
+    if (isKey (key))
+    {
+        // A key still fading out resumes where it is; a silent one starts from the top.
+        const auto slot = (size_t) key;
+        if (padGain[slot] <= 0.0f)
+        {
+            readPosition[slot] = 0.0;
+            dropoutGain[slot] = 1.0f;
+            inDropout[slot] = false;
+            heldFrame[slot] = { 0.0f, 0.0f };
+        }
+
+        streamOf (key)->wantedPosition.exchange ((juce::int64) readPosition[slot]);
+    }
 
     activeKey = key;
     fadeStartGain = padGain;
@@ -163,7 +193,7 @@ void PadPlayer::handleMidiEvent (const juce::MidiMessageMetadata& event, const B
     if (type == 0x90 && event.data[2] != 0)
     {
         if (settings.midiTriggers)
-            beginTransition (event.data[1] % numKeys, settings.crossfadeSeconds);
+            selectKey (event.data[1] % numKeys);
     }
     else if (type == 0xb0 && event.data[1] == drovane::midi::allSoundOff)
     {
@@ -207,10 +237,10 @@ void PadPlayer::advanceCrossfade (int length) noexcept
     const auto rising = stretchRising[(size_t) length - 1];
     const auto falling = stretchFalling[(size_t) length - 1];
 
-    for (size_t key = 0; key < (size_t) numKeys; ++key)
+    for (size_t voice = 0; voice < (size_t) numVoices; ++voice)
     {
-        const auto gain = fadeStartGain[key] * falling;
-        padGain[key] = (int) key == activeKey ? std::sqrt (gain * gain + rising * rising) : gain;
+        const auto gain = fadeStartGain[voice] * falling;
+        padGain[voice] = (int) voice == activeKey ? std::sqrt (gain * gain + rising * rising) : gain;
     }
 }
 
@@ -256,7 +286,7 @@ const float* PadPlayer::keyGainsOverStretch (int key, int length, bool keyGainsM
 bool PadPlayer::advanceGains (int length, float targetVolume, float masterStep, float volumeStep) noexcept
 {
     // The crossfade runs on through silence, so it always takes its full length.
-    const auto keyGainsMove = activeKey >= 0 && crossfadeStep < crossfadeLength;
+    const auto keyGainsMove = crossfadeStep < crossfadeLength;
     if (keyGainsMove)
         advanceCrossfade (length);
 
@@ -428,36 +458,31 @@ void PadPlayer::addToOutput (juce::AudioBuffer<float>& buffer, int start, int le
     }
 }
 
-void PadPlayer::updateLevels (const std::array<float, numKeys>& blockPeak, int numSamples) noexcept
+void PadPlayer::updateLevels (const std::array<float, numVoices>& blockPeak, int numSamples) noexcept
 {
     const auto decay = (float) std::exp (-(double) numSamples / (sampleRate * meterReleaseSeconds));
 
-    for (int key = 0; key < numKeys; ++key)
+    for (int voice = 0; voice < numVoices; ++voice)
     {
-        const auto slot = (size_t) key;
+        const auto slot = (size_t) voice;
         const auto audible = masterGain > 0.0f && padGain[slot] > 0.0f;
 
         levels[slot] = audible ? juce::jmax (levels[slot] * decay, blockPeak[slot]) : 0.0f;
-        tellStream (key, audible);
+        tellStream (voice, audible);
     }
 }
 
-// Tells a key's stream where it is read, or that it may go idle.
-void PadPlayer::tellStream (int key, bool wanted) noexcept
+// Tells a voice's stream where it is read, or that it may go idle.
+void PadPlayer::tellStream (int voice, bool wanted) noexcept
 {
-    if (auto* stream = streamOf (key))
-        stream->wantedPosition.exchange (wanted ? (juce::int64) readPosition[(size_t) key] : -1);
+    if (auto* stream = streamOf (voice))
+        stream->wantedPosition.exchange (wanted ? (juce::int64) readPosition[(size_t) voice] : -1);
 }
 
 // A stream plays only at the rate it serves its frames at: after a host's rate change,
 // a key is silent until the loader has converted its file for the new rate.
-PadStream* PadPlayer::streamOf (int key) const noexcept
+PadStream* PadPlayer::streamOf (int voice) const noexcept
 {
-    auto* stream = streamAt (key);
+    auto* stream = voiceStreams[(size_t) voice].load();
     return stream != nullptr && stream->sampleRate == sampleRate ? stream : nullptr;
-}
-
-PadStream* PadPlayer::streamAt (int key) const noexcept
-{
-    return streams != nullptr ? (*streams)[(size_t) key].get() : nullptr;
 }

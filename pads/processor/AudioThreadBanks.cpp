@@ -19,13 +19,15 @@ void DrovaneProcessor::acquireBank()
         next = confirmed;
     }
 
-    // An audible stream is never cut off: the bank waits until the player may adopt it.
-    if (next != currentBank && player.mayAdopt (next->streams))
+    // The player takes the new streams key by key, each once it may: an audible stream is
+    // never cut off. Asked every block, as a key that has fallen silent takes its new one.
+    player.adopt (next->streams);
+    publishLevels();
+
+    if (next != currentBank)
     {
-        player.adopt (next->streams);
         bankInUse.exchange (next);
         currentBank = next;
-        publishLevels();
     }
 
     bankBeingAcquired.exchange (nullptr);

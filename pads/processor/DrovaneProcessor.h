@@ -117,10 +117,11 @@ public:
 
 private:
     //==============================================================================
-    // What sounds; only the audio thread, prepareToPlay, releaseResources and acquireBank touch it.
+    // What sounds; only the audio thread, prepareToPlay, releaseResources and acquireBank touch
+    // it, but for the loader asking which streams it still reads.
     PadPlayer player;
 
-    /** The bank the player plays from; audio thread only. */
+    /** The bank the player took its newest streams from; audio thread only. */
     Bank* currentBank = nullptr;
 
     void run() override;

@@ -24,3 +24,22 @@ juce::String loadStateText (LoadState state)
 {
     return juce::String (juce::CharPointer_UTF8 (texts[(size_t) state]));
 }
+
+bool isFailure (LoadState state)
+{
+    switch (state)
+    {
+        case LoadState::missing:
+        case LoadState::emptyOrBadRate:
+        case LoadState::noMemory:
+        case LoadState::undecodable:
+        case LoadState::diskFailed:
+            return true;
+        case LoadState::none:
+        case LoadState::loading:
+        case LoadState::unassigned:
+        case LoadState::ready:
+            return false;
+    }
+    return false;
+}

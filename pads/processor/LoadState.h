@@ -18,3 +18,6 @@ enum class LoadState
 
 /** What the editor shows for a state, exactly as the user reads it. */
 juce::String loadStateText (LoadState state);
+
+/** Whether the state says the key's own file cannot play: missing, damaged or failed. */
+bool isFailure (LoadState state);

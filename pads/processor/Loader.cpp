@@ -301,6 +301,9 @@ void DrovaneProcessor::publishBank (int key, std::shared_ptr<PadStream> stream)
     publishedBank.exchange (latestBank.get());
 }
 
+// A stream that failed while streaming marks the file it reads as failed: its own key's,
+// or, for a fill, its source key's, which then fills the keys it filled from elsewhere.
+// A filled key never shows its source's failure as its own.
 void DrovaneProcessor::markFailedStreams()
 {
     const juce::ScopedLock lock (loaderLock);
@@ -308,8 +311,17 @@ void DrovaneProcessor::markFailedStreams()
     for (size_t key = 0; key < (size_t) numKeys; ++key)
     {
         const auto& stream = latestBank->streams[key];
-        if (! loadPending[key] && ! fills[key].has_value() && stream != nullptr && stream->readFailed.load())
-            loadState[key] = LoadState::diskFailed;
+        if (loadPending[key] || stream == nullptr || ! stream->readFailed.load())
+            continue;
+
+        const auto& fill = fills[key];
+        const auto fileKey = fill.has_value() ? (size_t) fill->fill.source.key : key;
+
+        if (! loadPending[fileKey] && padFiles[fileKey] == stream->file && loadState[fileKey] != LoadState::diskFailed)
+        {
+            loadState[fileKey] = LoadState::diskFailed;
+            countKeysLoading();
+        }
     }
 }
 
@@ -371,14 +383,36 @@ void DrovaneProcessor::refillKeys()
 void DrovaneProcessor::releaseRetiredBanks()
 {
     // The order matters: a bank the audio thread is about to adopt is announced
-    // before it moves into bankInUse, so reading them the other way round could miss it.
+    // before it moves into bankInUse, and a stream the player goes on reading from an
+    // older bank is named by the player before that bank leaves bankInUse; reading them
+    // the other way round could miss either.
     const auto* acquiring = bankBeingAcquired.load();
     const auto* inUse = bankInUse.load();
+    const auto read = player.streamsRead();
+
+    const auto holds = [] (const Bank* bank, const PadStream* stream)
+    {
+        return bank != nullptr && std::any_of (bank->streams.begin(), bank->streams.end(),
+                                               [stream] (const std::shared_ptr<PadStream>& held) { return held.get() == stream; });
+    };
+
+    // Streams the player reads that no bank staying anyway holds: a retired bank that
+    // holds one stays too.
+    std::array<const PadStream*, std::tuple_size<PadPlayer::StreamsRead>::value> orphans {};
+    std::transform (read.begin(), read.end(), orphans.begin(), [&] (const PadStream* stream) -> const PadStream*
+    {
+        return stream == nullptr || holds (latestBank.get(), stream) || holds (acquiring, stream) || holds (inUse, stream) ? nullptr : stream;
+    });
+
+    const auto holdsAnOrphan = [&] (const Bank& bank)
+    {
+        return std::any_of (orphans.begin(), orphans.end(), [&] (const PadStream* stream) { return stream != nullptr && holds (&bank, stream); });
+    };
 
     retiredBanks.erase (std::remove_if (retiredBanks.begin(), retiredBanks.end(),
-                                        [acquiring, inUse] (const std::unique_ptr<Bank>& bank)
+                                        [acquiring, inUse, &holdsAnOrphan] (const std::unique_ptr<Bank>& bank)
                                         {
-                                            return bank.get() != acquiring && bank.get() != inUse;
+                                            return bank.get() != acquiring && bank.get() != inUse && ! holdsAnOrphan (*bank);
                                         }),
                         retiredBanks.end());
 }

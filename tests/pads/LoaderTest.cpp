@@ -1,6 +1,7 @@
 #include "ProcessorProbe.h"
 #include "StatusTexts.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ParameterHelpers.h"
 #include "tests/support/Patience.h"
 #include "tests/support/TestAudioFiles.h"
 
@@ -252,7 +253,8 @@ protected:
         ASSERT_EQ (probe.load (0, write ("old.wav")), ready);
         oldStream = probe.stream (0);
 
-        // Key 0 sounds mid-file.
+        // Key 0 sounds mid-file, at its file's rate.
+        probe.sampleRate = oldStream->sampleRate;
         probe.activeKey = 0;
         probe.padGain[0] = 1.0f;
         probe.masterGain = 0.5f;
@@ -260,28 +262,29 @@ protected:
         oldStream->wantedPosition.store (1234);
     }
 
+    // The sounding key keeps its old file until it is silent; every other key takes its
+    // new file at once.
     void expectSwapWaitsFor (const std::function<void()>& silence)
     {
+        const std::shared_ptr<PadStream> keepOld = probe.currentBank->streams[0];
         const auto replacement = write ("replacement.wav");
         const auto other = write ("other.wav");
         ASSERT_EQ (probe.load (0, replacement), ready);
         ASSERT_EQ (probe.load (7, other), ready);
 
-        // Several blocks later the old file still plays, and the other key waits with it.
+        // Several blocks later the old file still plays; the other key plays its new one.
         for (int block = 0; block < 3; ++block)
             processor.acquireBank();
 
         EXPECT_EQ (probe.stream (0), oldStream);
-        EXPECT_EQ (probe.stream (7), nullptr);
+        EXPECT_EQ (playedFile (7), other);
         EXPECT_EQ (probe.readPosition[0], 1234.0);
         EXPECT_EQ (oldStream->wantedPosition.load(), 1234);
 
-        const std::shared_ptr<PadStream> keepOld = probe.currentBank->streams[0];
         silence();
         processor.acquireBank();
 
         EXPECT_EQ (playedFile (0), replacement);
-        EXPECT_EQ (playedFile (7), other);
         EXPECT_EQ (oldStream->wantedPosition.load(), -1);
         EXPECT_EQ (probe.activeKey, -1);   // the render starts the new file from its first frame
         EXPECT_EQ (probe.readPosition[0], 0.0);
@@ -331,11 +334,11 @@ TEST_F (PadBanks, AReplacedStreamIsFreedByTheLoader)
     EXPECT_TRUE (old.expired());
 }
 
-TEST_F (PadBanks, ABankInUseIsNeverFreed)
+TEST_F (PadBanks, AStreamStillSoundingIsNeverFreed)
 {
     std::weak_ptr<PadStream> old = probe.currentBank->streams[0];
 
-    // Publish several newer banks while the audible key blocks adoption.
+    // Publish several newer banks while the key sounds its old file.
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ (probe.load (0, write ("r" + juce::String (i) + ".wav")), ready);
 
@@ -417,6 +420,21 @@ protected:
         processor.acquireBank();
         return processor.getLoadStatus (key);
     }
+
+    /** A file that the host changes its rate to this one while it is first opened. */
+    juce::File fileOpenedAtARateChange (double rate)
+    {
+        const auto opening = folder.path ("opening.hook");
+        EXPECT_TRUE (opening.create());
+        probe.formatManager.registerFormat (new OpeningHookFormat ([this, rate]
+        {
+            if (++opened == 1)
+                processor.prepareToPlay (rate, 512);
+        }), false);
+        return opening;
+    }
+
+    int opened = 0;   // times the file above was opened
 };
 
 TEST_F (PadLoaderPasses, ABankAnnouncedAsBeingAcquiredOutlivesItsRetirement)
@@ -467,15 +485,7 @@ TEST_F (PadLoaderPasses, AFailedKeysReplacementShowsLoadingUntilReady)
 TEST_F (PadLoaderPasses, ALoadTakenAtTheOldRateIsMadeAgain)
 {
     processor.prepareToPlay (48000.0, 512);
-    const auto opening = folder.path ("opening.hook");
-    ASSERT_TRUE (opening.create());
-
-    auto opened = 0;
-    probe.formatManager.registerFormat (new OpeningHookFormat ([&]
-    {
-        if (++opened == 1)
-            processor.prepareToPlay (96000.0, 512);
-    }), false);
+    const auto opening = fileOpenedAtARateChange (96000.0);
 
     processor.loadFile (0, opening);
     probe.runLoaderPass();
@@ -502,4 +512,36 @@ TEST_F (PadLoaderPasses, AStreamAlreadyAtTheHostsNewRateStaysAndIsReadyAgain)
     processor.acquireBank();
     EXPECT_EQ (processor.getLoadStatus (0), ready);
     EXPECT_EQ (probe.stream (0), stream);
+}
+
+// A key whose own file is put off by a host's rate change waits for it: it is not filled
+// from its neighbour at the new rate while it shows "Loading...".
+TEST_F (PadLoaderPasses, AKeyWhoseLoadIsPutOffByARateChangeIsNotFilledMeanwhile)
+{
+    testsupport::setPlain (processor.parameters, "fillKeys", 1.0f);
+    processor.prepareToPlay (48000.0, 512);
+    ASSERT_EQ (loadInOnePass (4, write ("e.wav")), ready);
+    ASSERT_TRUE (probe.isFilledFrom (0, keyfill::Source { 4, -4 }));
+
+    processor.loadFile (0, fileOpenedAtARateChange (96000.0));
+    probe.runLoaderPass();
+    ASSERT_EQ (processor.getLoadStatus (0), loading);
+
+    const auto& waiting = probe.publishedBank.load()->streams[0];
+    EXPECT_TRUE (waiting == nullptr || waiting->sampleRate != 96000.0) << "filled at the new rate while loading";
+    EXPECT_NE (probe.publishedBank.load()->streams[1], nullptr);   // its neighbours are filled again for it
+}
+
+// A key removed between a host's rate change and the loader's check of it ends unassigned.
+TEST_F (PadLoaderPasses, AKeyRemovedAfterARateChangeIsUnassigned)
+{
+    testsupport::setPlain (processor.parameters, "fillKeys", 0.0f);
+    processor.prepareToPlay (48000.0, 512);
+    ASSERT_EQ (loadInOnePass (0, write ("c.wav")), ready);
+
+    processor.prepareToPlay (96000.0, 512);
+    processor.loadFile (0, juce::File());
+    probe.runLoaderPass();
+    probe.runLoaderPass();
+    EXPECT_EQ (processor.getLoadStatus (0), unassigned);
 }

@@ -44,7 +44,6 @@ protected:
     {
         streams[(size_t) key] = openStream (folder.write ("key" + juce::String (key) + ".wav", audio));
         ASSERT_NE (streams[(size_t) key], nullptr);
-        ASSERT_TRUE (player.mayAdopt (streams));
         player.adopt (streams);
     }
 

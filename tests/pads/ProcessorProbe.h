@@ -14,11 +14,8 @@ struct ProcessorProbe
 {
     explicit ProcessorProbe (DrovaneProcessor& p) : processor (p) {}
 
-    /** The stream the audio thread would play for a key, or null. */
-    PadStream* stream (int key) const
-    {
-        return processor.currentBank != nullptr ? processor.currentBank->streams[(size_t) key].get() : nullptr;
-    }
+    /** The stream the audio thread plays for a key, or null. */
+    PadStream* stream (int key) const { return const_cast<PadStream*> (player.streamPlayed (key)); }
 
     /** Polls a condition until it holds (or the time is up); returns whether it holds. */
     template <typename Condition>
@@ -93,12 +90,12 @@ struct ProcessorProbe
     std::atomic<DrovaneProcessor::Bank*>& publishedBank = processor.publishedBank;
     std::atomic<DrovaneProcessor::Bank*>& bankBeingAcquired = processor.bankBeingAcquired;
     DrovaneProcessor::Bank*& currentBank = processor.currentBank;
-    std::array<float, DrovaneProcessor::numKeys>& dropoutGain = processor.player.dropoutGain;
-    std::array<float, DrovaneProcessor::numKeys>& fadeStartGain = processor.player.fadeStartGain;
+    decltype (PadPlayer::dropoutGain)& dropoutGain = processor.player.dropoutGain;
+    decltype (PadPlayer::fadeStartGain)& fadeStartGain = processor.player.fadeStartGain;
     juce::AudioFormatManager& formatManager = processor.formatManager;   // only while the loader is held
     float& masterGain = processor.player.masterGain;
-    std::array<float, DrovaneProcessor::numKeys>& padGain = processor.player.padGain;
-    std::array<double, DrovaneProcessor::numKeys>& readPosition = processor.player.readPosition;
+    decltype (PadPlayer::padGain)& padGain = processor.player.padGain;
+    decltype (PadPlayer::readPosition)& readPosition = processor.player.readPosition;
     double& sampleRate = processor.player.sampleRate;
     float& smoothedVolume = processor.player.smoothedVolume;
 };

@@ -160,6 +160,41 @@ TEST_F (PadFilesTest, ADamagedFileEndsTheRunWithNothingWritten)
     }
 }
 
+// With --fill, a damaged file stops the run at once naming it: one that fills the keys
+// sequenced, damaged past its opening, and one for a key the sequence never plays.
+TEST_F (PadFilesTest, WithFillADamagedFileAnywhereEndsTheRunAtOnceNamingIt)
+{
+    const struct
+    {
+        const char* name;
+        testsupport::AudioFileType type;
+        bool cut;   // else overwritten in the middle
+    } damaged[] {
+        { "C.flac", testsupport::AudioFileType::flac, false },
+        { "C.ogg", testsupport::AudioFileType::ogg, false },
+        { "A.wav", testsupport::AudioFileType::wav, true },
+    };
+    for (const auto& [name, type, cut] : damaged)
+    {
+        const auto pads = folder.folder().getChildFile ("fill-" + juce::File::createLegalFileName (name));
+        ASSERT_TRUE (pads.createDirectory());
+        pad ("G.wav").moveFileTo (pads.getChildFile ("G.wav"));
+        const auto file = pads.getChildFile (name);
+        pad (name, type, 20.0).moveFileTo (file);
+        if (cut)
+            std::filesystem::resize_file (file.getFullPathName().toStdString(), (std::uintmax_t) file.getSize() / 2);
+        else
+            testsupport::damageMiddle (file);
+
+        const auto started = juce::Time::getMillisecondCounter();
+        const auto run = render ({ "--pads", pads.getFullPathName(), "--fill", "--keys", "C@0 D@1" });
+        EXPECT_EQ (run.exitCode, 1) << name << "\n" << run.out;
+        EXPECT_TRUE (run.err.contains ("cannot play " + file.getFullPathName()) && namesAFailedState (run.err)) << run.err;
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 15000u) << name << ": no wait for fills that cannot come";
+        EXPECT_FALSE (output.exists()) << name;
+    }
+}
+
 // Cut while it streams: the key holds and fades as on stage, and the render fails. (The
 // compressed formats' readers tell a short read at once; the WAV reader only on reopening.)
 TEST_F (PadFilesTest, AFileCutDuringTheRenderFailsIt)

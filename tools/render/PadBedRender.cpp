@@ -2,6 +2,7 @@
 #include "OfflineHost.h"
 #include "Processors.h"
 #include "Renders.h"
+#include "pads/engine/PadFormats.h"
 #include "pads/processor/DrovaneProcessor.h"
 #include "pads/processor/PadParameters.h"
 #include "pads/processor/PadState.h"
@@ -56,6 +57,42 @@ bool isFilled (const DrovaneProcessor& processor, const Options& options)
     return true;
 }
 
+// Every file given, read to its end with Velloran's own readers: what the tool hands a
+// bundle it cannot watch load, and what a fill source damaged past its opening would
+// otherwise leave silent without a word. A damaged file names itself.
+bool checkFilesReadWhole (const Options& options, juce::String& error)
+{
+    juce::AudioFormatManager formats;
+    drovane::registerPadFormats (formats);
+    juce::AudioBuffer<float> chunk;
+
+    for (const auto& file : options.padFiles)
+    {
+        if (file == juce::File())
+            continue;
+
+        const auto reader = PadStream::isStreamable (file) ? drovane::createPadReader (formats, file) : nullptr;
+        auto whole = reader != nullptr && drovane::readsToItsEnd (*reader, file);
+        if (whole)
+        {
+            constexpr int chunkFrames = 1 << 16;
+            chunk.setSize ((int) reader->numChannels, chunkFrames, false, false, true);
+            for (juce::int64 start = 0; whole && start < reader->lengthInSamples; start += chunkFrames)
+                whole = reader->read (&chunk, 0, (int) juce::jmin ((juce::int64) chunkFrames, reader->lengthInSamples - start), start, true, true);
+        }
+
+        if (! whole)
+        {
+            error = "Velloran cannot play " + file.getFullPathName() + ": "
+                  + loadStateText (reader == nullptr ? LoadState::missing : LoadState::diskFailed);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Waits for the files to open and the keys to be filled, or for a given file to fail:
+// then the keys are filled around it, and the check that follows names it at once.
 bool waitForPadFiles (juce::AudioProcessor& processor, const Options& options)
 {
     auto* linked = dynamic_cast<DrovaneProcessor*> (&processor);
@@ -67,10 +104,15 @@ bool waitForPadFiles (juce::AudioProcessor& processor, const Options& options)
     }
     const auto isLoading = [&]
     {
+        auto loading = false;
         for (size_t key = 0; key < options.padFiles.size(); ++key)
-            if (linked->getLoadState ((int) key) == LoadState::loading)
-                return true;
-        return ! isFilled (*linked, options);
+        {
+            const auto state = linked->getLoadState ((int) key);
+            if (options.padFiles[key] != juce::File() && isFailure (state))
+                return false;
+            loading = loading || state == LoadState::loading;
+        }
+        return loading || ! isFilled (*linked, options);
     };
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) loadTimeoutMilliseconds;
     while (isLoading())
@@ -116,6 +158,9 @@ bool checkPadFiles (juce::AudioProcessor& processor, const Options& options, juc
 
 bool renderPadBed (const Options& options, const OfflineHost::AudioSink& sink, juce::String& error)
 {
+    if (! checkFilesReadWhole (options, error))
+        return false;
+
     auto processor = makeProcessor (Plugin::velloran, options.plugins, options.sampleRate, options.blockSize, error);
     if (processor == nullptr)
         return false;
@@ -162,6 +207,7 @@ bool renderPadBed (const Options& options, const OfflineHost::AudioSink& sink, j
         return false;
     }
     // A file that fails while it streams (cut short since, its disk gone) holds and fades
-    // as on stage: a render of that is not what was asked for.
-    return checkPadFiles (*processor, options, error);
+    // as on stage: a render of that is not what was asked for, whether the file played
+    // for its own key or filled others, and whether or not the tool sees the loader.
+    return checkPadFiles (*processor, options, error) && checkFilesReadWhole (options, error);
 }

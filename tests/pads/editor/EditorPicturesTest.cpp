@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include <filesystem>
+
 // The editor in a few states, saved to <build>/pictures for people to look at. Fonts
 // differ between machines, so the checks read only pixels away from text.
 namespace
@@ -72,6 +74,86 @@ TEST_F (EditorTest, PicturesOfTheEditor)
     };
     EXPECT_GT (outlineGaps (cs), 6);
     EXPECT_EQ (outlineGaps (e), 0);
+}
+
+// What is wrong with a key's file is on screen without a hover: a mark on the key and a
+// second line on the file button, different for a missing file, a damaged one and a
+// filled key whose own file is missing; a key simply without a file has neither.
+TEST_F (EditorTest, PicturesOfFilesThatCannotPlay)
+{
+    const juce::Colour warning { 0xffe8a04c };
+    auto& fileButton = child<FileButton> ("assignAudio");
+    const auto marks = [&] (const juce::Image& image, const juce::String& pad)
+    {
+        return testsupport::countPixels (image, child<PadButton> (pad).getBoundsInParent(), warning);
+    };
+
+    processor.parameters.getParameter ("fillKeys")->setValueNotifyingHost (0.0f);
+    ASSERT_EQ (probe.load (2, audioFolder.path ("moved away.wav")), "Missing or unsupported file");
+    click ("pad_d");
+    const auto missing = testsupport::render (*editor);
+    testsupport::savePicture (missing, "velloran-missing-file");
+    EXPECT_EQ (fileButton.getButtonText(), "moved away.wav");
+    EXPECT_EQ (fileButton.getStatusLine(), "Missing or unsupported file");
+    EXPECT_TRUE (fileButton.showsFault());
+    EXPECT_GT (marks (missing, "pad_d"), 10);
+
+    // A WAV cut short, as a copy that stopped leaves it.
+    auto longer = testsupport::TestAudio();
+    longer.frames = 48000;
+    const auto cut = audioFolder.write ("cut.wav", longer);
+    std::error_code error;
+    std::filesystem::resize_file (cut.getFullPathName().toStdString(), (std::uintmax_t) cut.getSize() / 2, error);
+    ASSERT_FALSE (error) << error.message();
+    ASSERT_EQ (probe.load (2, cut), "Disk read failed: check the audio file/drive");
+    editor->timerCallback();
+    const auto damaged = testsupport::render (*editor);
+    testsupport::savePicture (damaged, "velloran-damaged-file");
+    EXPECT_EQ (fileButton.getStatusLine(), "Disk read failed: check the audio file/drive");
+    EXPECT_GT (marks (damaged, "pad_d"), 10);
+
+    // Filling on: D plays C's file, and still says that its own is missing; E, without a
+    // file of its own, is simply filled.
+    ASSERT_EQ (assign (0, "Warm C.wav"), "Ready");
+    ASSERT_EQ (probe.load (2, audioFolder.path ("moved away.wav")), "Missing or unsupported file");
+    processor.parameters.getParameter ("fillKeys")->setValueNotifyingHost (1.0f);
+    waitForFill (2, keyfill::Source { 0, 2 });
+    waitForFill (4, keyfill::Source { 0, 4 });
+    const auto filled = testsupport::render (*editor);
+    testsupport::savePicture (filled, "velloran-filled-missing-file");
+    EXPECT_EQ (fileButton.getButtonText(), "moved away.wav");
+    EXPECT_EQ (fileButton.getStatusLine(), juce::String::fromUTF8 ("Missing or unsupported file \xe2\x80\x94 filled: plays C +2 semitones: Warm C.wav"));
+    EXPECT_TRUE (child<PadButton> ("pad_d").isFilled());
+    EXPECT_GT (marks (filled, "pad_d"), 10);
+    EXPECT_EQ (marks (filled, "pad_e"), 0);
+
+    click ("pad_e");
+    EXPECT_EQ (fileButton.getButtonText(), "Filled: plays C +4 semitones: Warm C.wav");
+    EXPECT_TRUE (fileButton.getStatusLine().isEmpty());
+
+    // The three pictures differ where the file button shows the key's state.
+    const auto button = fileButton.getBoundsInParent();
+    const auto differing = [&button] (const juce::Image& a, const juce::Image& b)
+    {
+        int count = 0;
+        for (int y = button.getY(); y < button.getBottom(); ++y)
+            for (int x = button.getX(); x < button.getRight(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT (differing (missing, damaged), 100);
+    EXPECT_GT (differing (missing, filled), 100);
+    EXPECT_GT (differing (damaged, filled), 100);
+}
+
+TEST_F (EditorTest, HasATooltipWindow)
+{
+    juce::TooltipWindow* tooltips = nullptr;
+    for (auto* component : editor->getChildren())
+        if (auto* window = dynamic_cast<juce::TooltipWindow*> (component))
+            tooltips = window;
+
+    EXPECT_NE (tooltips, nullptr);
 }
 } // namespace
 
