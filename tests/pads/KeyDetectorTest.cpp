@@ -214,6 +214,20 @@ TEST (KeyDetector, HearsDamagedSamplesAsThePlayerPlaysThem)
     EXPECT_FALSE (detector.listen (tone.data(), (int) tone.size(), 44100.0).key.has_value());
 }
 
+TEST (KeyDetector, SaysWhichKeysItCouldNotChooseBetween)
+{
+    HeardKey close;
+    close.unsure = Unsure::keysClose;
+    close.best = 0;
+    close.runnerUp = 7;
+    EXPECT_EQ (drovane::describe (close), "C or G fit nearly as well");
+
+    const auto between = listen (mono (6.0, [] (double t) { return sawtooth (110.0 * std::exp2 (50.0 / 1200.0), t); }));
+    EXPECT_EQ (between.unsure, Unsure::betweenKeys);
+    EXPECT_TRUE (drovane::describe (between) == "tuned halfway between A and Bb" || drovane::describe (between) == "tuned halfway between Bb and A")
+        << drovane::describe (between);
+}
+
 TEST (KeyDetector, ReadsTheFileItListensTo)
 {
     const testsupport::TemporaryAudioFolder folder;
