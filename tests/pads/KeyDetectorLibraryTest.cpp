@@ -36,13 +36,15 @@ std::vector<LibraryPad> slice()
 {
     std::vector<LibraryPad> pads;
 
-    // Right channel the left delayed by 12 ms: a mono mix cancels whole partials.
-    auto widened = libraryPad ("Haas-widened pad", PadFamily::widened, D, 89, { { 38, 50, 54, 57, 62 } });
+    // Right channel the left delayed by 18.2 ms: a mono mix cancels the E2 in the bass and
+    // its odd harmonics.
+    auto widened = libraryPad ("Haas-widened pad", PadFamily::widened, E, 89, { { 40, 47, 52, 56, 59 } });
     widened.processings = { Processing::widen };
+    widened.widenMs = 18.2;
     pads.push_back (widened);
 
-    // The root quiet in the bass under a loud chord.
-    auto weakBass = libraryPad ("weak-bass pad", PadFamily::clean, F, 48, { { 41, 57, 60, 65, 69 } });
+    // The root quiet in the bass, the fifth the lowest loud note.
+    auto weakBass = libraryPad ("weak-bass pad", PadFamily::clean, F, 48, { { 41, 48, 57, 65, 69 } });
     weakBass.velocities = { 30 };
     pads.push_back (weakBass);
 
@@ -54,11 +56,12 @@ std::vector<LibraryPad> slice()
     tuned.sampleRate = 48000.0;
     pads.push_back (tuned);
 
+    // Kick, snare, hats and toms: the toms' bodies ring at a pitch, yet hold no key.
     auto drums = libraryPad ("drum loop", PadFamily::noKey, std::nullopt, 0, {});
     drums.drums = true;
     pads.push_back (drums);
 
-    pads.push_back (libraryPad ("whole-tone cluster", PadFamily::noKey, std::nullopt, 89, { { 48, 50, 52, 54, 56, 58 } }));
+    pads.push_back (libraryPad ("chromatic cluster", PadFamily::noKey, std::nullopt, 89, { { 48, 49, 50, 51, 52, 53 } }));
 
     // C major over its third: the key is the chord's root, not the bass note.
     auto inversion = libraryPad ("C/E", PadFamily::inversion, C, 52, { { 40, 48, 55, 60, 64 } });
@@ -72,7 +75,7 @@ std::vector<LibraryPad> slice()
     moving.format = PadFileFormat::flac;
     pads.push_back (moving);
 
-    juce::ignoreUnused (E, Bb);
+    juce::ignoreUnused (Bb);
     return pads;
 }
 

@@ -151,6 +151,8 @@ juce::MidiMessageSequence notesOf (const LibraryPad& pad, juce::Random& random)
                 hits.push_back (36);
             if (i % 8 == 4)
                 hits.push_back (38);
+            if (i % 16 >= 12)   // a fill on the low and high floor toms
+                hits.push_back (i % 2 == 0 ? 41 : 43);
             for (const auto note : hits)
             {
                 notes.addEvent (juce::MidiMessage::noteOn (10, note, (juce::uint8) (80 + random.nextInt (40))).withTimeStamp (time));
