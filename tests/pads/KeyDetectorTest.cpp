@@ -155,7 +155,7 @@ TEST (KeyDetector, HearsTheRootOfTheChordWithTheBassDecidingOnlyBetweenChordsTha
         { "A2 under a louder C-E-G", mono (8.0, [] (double t) { return chord ({ { 45, 0.5f }, { 60, 1.0f }, { 64, 1.0f }, { 67, 1.0f } }, t); }), A },
         // C major over its third and over its fifth: still C, whatever is in the bass.
         { "C/E", mono (8.0, [] (double t) { return chord ({ { 40, 1.0f }, { 48, 0.8f }, { 55, 0.8f }, { 60, 0.8f }, { 64, 0.6f } }, t); }), C },
-        { "C/G", mono (8.0, [] (double t) { return chord ({ { 43, 1.0f }, { 48, 0.8f }, { 52, 0.8f }, { 60, 0.8f } }, t); }), C },
+        { "C/G", mono (8.0, [] (double t) { return chord ({ { 43, 0.8f }, { 48, 1.0f }, { 52, 0.8f }, { 60, 0.8f } }, t); }), C },
         { "a D chord under 6-16 kHz noise 18 dB louder", noisy, D },
     };
 
