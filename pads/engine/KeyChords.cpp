@@ -13,6 +13,7 @@ constexpr float widestOffGrid = 30.0f;   // cents: partials further off the tune
 constexpr float clearBass = 0.25f;       // of the strongest fundamental, for the bass note
 constexpr float bassBonus = 0.12f;       // what the bass adds to its chord's fit
 constexpr float firstStretchBonus = 0.35f;
+constexpr float nearBest = 0.3f;         // a root's fit this far below a stretch's best counts nothing
 constexpr float soundingRoot = 0.25f;    // of the strongest pitch class: a quieter root fits less
 constexpr float soundingStretch = 0.25f; // of the loudest stretch's weight, for the first that counts
 
@@ -148,11 +149,14 @@ std::array<float, 12> tonicScores (const std::vector<Stretch>& stretches)
     const auto first = std::find_if (stretches.begin(), stretches.end(), [&] (const Stretch& s) { return s.weight >= soundingStretch * loudest; });
     auto total = 0.0f;
 
+    // A root counts in a stretch as far as it comes near the stretch's best: the fifth of
+    // a tonic chord fits it partly, and must not gather that over a progression.
     for (const auto& stretch : stretches)
     {
         const auto fits = rootFits (stretch);
+        const auto best = *std::max_element (fits.begin(), fits.end());
         for (int root = 0; root < 12; ++root)
-            scores[(size_t) root] += stretch.weight * fits[(size_t) root];
+            scores[(size_t) root] += stretch.weight * fits[(size_t) root] * juce::jlimit (0.0f, 1.0f, 1.0f - (best - fits[(size_t) root]) / nearBest);
         total += stretch.weight;
     }
 

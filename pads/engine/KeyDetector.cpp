@@ -26,7 +26,7 @@ constexpr float leastPartialShare = 0.02f;    // of the power in range, for stea
 constexpr int fewestNotes = 3;                // partials on the grid, for a pad rather than a stray tone
 constexpr float leastChordFit = 0.75f;        // below, the notes form no chord
 constexpr float fullMargin = 0.25f;           // the lead over the next key that is full confidence
-constexpr float leastConfidence = 0.35f;
+constexpr float leastConfidence = 0.5f;
 constexpr float widestTuning = 47.0f;         // cents: further off, a pad is as near the next key
 
 // The median level change from block to block of the summed channels, in dB: a pad's
