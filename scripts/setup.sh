@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libsoxr-dev
   xvfb xauth lilv-utils
   libfluidsynth-dev timgm6mb-soundfont sox lame
+  fluid-soundfont-gm musescore-general-soundfont-small opl3-soundfont vorbis-tools flac libqm-dsp-dev
   ardour ardour-lv2-plugins jalv jackd2 libjack-jackd2-dev
   dpkg-dev lintian desktop-file-utils help2man xdotool
   clang libclang-rt-14-dev

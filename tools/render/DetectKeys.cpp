@@ -17,6 +17,23 @@ juce::String asField (const juce::String& text)
 {
     return text.replace ("\\", "\\\\").replace ("\t", "\\t").replace ("\n", "\\n").replace ("\r", "\\r");
 }
+
+// What the columns leave out: why listening is unsure, a weak name key it overrules, and
+// the channels heard where a file has more than Velloran plays.
+juce::String notesOn (const drovane::KeyFromName& named, const drovane::HeardKey& heard)
+{
+    juce::StringArray notes;
+
+    if (! heard.key)
+        notes.add (drovane::describe (heard));
+    else if (named.key && named.weak && *named.key != *heard.key)
+        notes.add (juce::String ("the ") + drovane::keyNames[(size_t) *named.key] + " in its name overruled by listening");
+
+    if (heard.channelsGiven > heard.channelsHeard)
+        notes.add ("heard channels 1 and 2 of " + juce::String (heard.channelsGiven) + ", the ones Velloran plays");
+
+    return notes.joinIntoString ("; ");
+}
 } // namespace
 
 bool detectKeys (const juce::StringArray& paths, juce::String& error)
@@ -39,11 +56,12 @@ bool detectKeys (const juce::StringArray& paths, juce::String& error)
             continue;
         }
 
-        const auto named = drovane::keyFromFileName (file.getFileName()).key;
-        std::cout << asField (path) << '\t' << (named ? drovane::keyNames[(size_t) *named] : "-")
+        const auto named = drovane::keyFromFileName (file.getFileName());
+        std::cout << asField (path) << '\t' << (named.key ? drovane::keyNames[(size_t) *named.key] : "-")
                   << '\t' << (heard->key ? drovane::keyNames[(size_t) *heard->key] : "unsure")
                   << '\t' << juce::String (heard->confidence, 2)
-                  << '\t' << (heard->tuningCents >= 0.0f ? "+" : "") << juce::String (heard->tuningCents, 1) << std::endl;
+                  << '\t' << (heard->tuningCents >= 0.0f ? "+" : "") << juce::String (heard->tuningCents, 1)
+                  << '\t' << notesOn (named, *heard) << std::endl;
     }
 
     if (unreadable > 0)
