@@ -142,8 +142,10 @@ TEST (DetectKeys, KeepsALinePerFileAndSaysWhatStandsInTheWay)
     EXPECT_EQ (run.exitCode, 1) << run.err;
     juce::StringArray named;   // each line's file and key by name
     for (const auto& line : linesOf (run.out))
-        named.add (line.upToLastOccurrenceOf ("\t", false, false).upToLastOccurrenceOf ("\t", false, false)
-                       .upToLastOccurrenceOf ("\t", false, false));
+    {
+        const auto fields = juce::StringArray::fromTokens (line, "\t", "");
+        named.add (fields[0] + "\t" + fields[1]);
+    }
     EXPECT_EQ (named, juce::StringArray ({ "--x.wav\t-", "Pad\\tE.wav\tE", "Pad\\nE.wav\tE", "back\\\\slash.wav\t-" })) << run.out;
     EXPECT_TRUE (run.err.contains ("pads.wav: is a folder, not a file")) << run.err;
     EXPECT_TRUE (run.err.contains ("loop.wav: is a loop of symbolic links")) << run.err;
