@@ -63,12 +63,14 @@ protected:
     /** Decodes the next block into block, blockStart and blockLength; false on damage or at the end. */
     virtual bool decodeNextBlock() = 0;
 
+    /** Makes block the one that holds frame; false where the decoder cannot get there. */
+    bool decodeBlockHolding (juce::int64 frame);
+
     juce::AudioBuffer<float> block;
     juce::int64 blockStart = 0;   // -1 after a failure: the decoder's position is unknown
     int blockLength = 0;
 
 private:
     bool holds (juce::int64 frame) const noexcept { return frame >= blockStart && frame < blockStart + blockLength; }
-    bool decodeBlockHolding (juce::int64 frame);
 };
 } // namespace drovane

@@ -320,7 +320,7 @@ std::optional<HeardKey> listenToFile (const juce::File& file, juce::AudioFormatM
 
         if (reader == nullptr)
         {
-            error = file.existsAsFile() ? "not an audio file that can be read" : "no such file";
+            error = whyUnreadable (formats, file);
             return std::nullopt;
         }
 

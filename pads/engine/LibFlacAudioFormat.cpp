@@ -4,6 +4,7 @@
 #include <FLAC/stream_decoder.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace drovane
 {
@@ -21,15 +22,34 @@ public:
 
     bool openDecoder()
     {
+        juce::uint8 magic[4] {};
+        startsWithHeader = input->read (magic, 4) == 4 && std::memcmp (magic, "fLaC", 4) == 0;
         decoder.reset (FLAC__stream_decoder_new());
 
-        if (decoder == nullptr
+        if (! input->setPosition (0) || decoder == nullptr
             || FLAC__stream_decoder_init_stream (decoder.get(), readBytes, seekBytes, tellBytes, streamLength, streamEnded,
                                                  takeFrame, takeStreamInfo, noteError, this)
                    != FLAC__STREAM_DECODER_INIT_STATUS_OK
-            || ! FLAC__stream_decoder_process_until_end_of_metadata (decoder.get())
-            || damaged || numChannels == 0 || sampleRate <= 0.0)
+            || ! readHeader())
             return false;
+
+        // libFLAC trusts two fields of the header that encoders get wrong, and then cannot
+        // number the frames or seek. Where the file contradicts them, the decoder reads it
+        // again with the header as the file's frames have it.
+        if (readsFixedBlocksWithVaryingSizes())
+        {
+            patch.fixedBlockSize = (int) minBlockSize;
+            if (! readHeaderAgain())
+                return false;
+        }
+
+        // Rather than loop the few frames announced, the file plays all it holds.
+        if (holdsMoreThanAnnounced())
+        {
+            patch.unknownLength = true;
+            if (! readHeaderAgain())
+                return false;
+        }
 
         // A file written where its length was not known yet (from a pipe) says 0: count.
         if (lengthInSamples == 0)
@@ -66,6 +86,87 @@ protected:
     }
 
 private:
+    // Header fields the decoder is given in place of the file's own (see openDecoder).
+    struct HeaderPatch
+    {
+        int fixedBlockSize = 0;     // the block size of a fixed-size stream; 0: as the file says
+        bool unknownLength = false; // the sample count as 0, so that the frames are counted
+    };
+
+    // STREAMINFO opens a file that starts with "fLaC": where its fields lie in the file.
+    static constexpr juce::int64 minBlockSizeAt = 8, maxBlockSizeAt = 10, sampleCountAt = 21, headerEnd = 26;
+
+    bool readHeader()
+    {
+        damaged = false;
+        return FLAC__stream_decoder_process_until_end_of_metadata (decoder.get()) && ! damaged && numChannels != 0 && sampleRate > 0.0;
+    }
+
+    bool readHeaderAgain()
+    {
+        numChannels = 0;   // the header is taken again
+        return FLAC__stream_decoder_reset (decoder.get()) && readHeader();
+    }
+
+    // A stream of fixed-size blocks numbers its frames, not its samples: libFLAC turns the
+    // numbers into positions only where the header's smallest and largest block sizes agree.
+    // The smallest leaves out the last, shorter block, so it is the size of all the others.
+    bool readsFixedBlocksWithVaryingSizes()
+    {
+        FLAC__uint64 firstFrame = 0;
+        juce::uint8 sync[2] {};
+
+        if (minBlockSize == maxBlockSize || minBlockSize < 16 || ! startsWithHeader
+            || ! FLAC__stream_decoder_get_decode_position (decoder.get(), &firstFrame)
+            || ! input->setPosition ((juce::int64) firstFrame) || input->read (sync, 2) != 2)
+            return false;
+
+        return sync[0] == 0xff && sync[1] == 0xf8;   // the sync code and the fixed blocking strategy
+    }
+
+    // Whether audio follows the last frame the header announces: the frame that holds it
+    // runs past it, or another frame comes after.
+    bool holdsMoreThanAnnounced()
+    {
+        if (lengthInSamples <= 0 || ! startsWithHeader)
+            return false;
+
+        const auto last = lengthInSamples - 1;
+        const auto more = decodeBlockHolding (last) && (blockStart + blockLength > lengthInSamples || decodeNextBlock());
+        blockStart = -1;
+        blockLength = 0;
+        return more;
+    }
+
+    // Gives libFLAC the patched header fields as it reads the bytes they lie in.
+    void patchHeader (juce::int64 at, FLAC__byte* bytes, size_t count) const noexcept
+    {
+        if (at >= headerEnd || (patch.fixedBlockSize == 0 && ! patch.unknownLength))
+            return;
+
+        const auto put = [&] (juce::int64 offset, juce::uint8 value)
+        {
+            if (offset >= at && offset < at + (juce::int64) count)
+                bytes[offset - at] = value;
+        };
+
+        if (patch.fixedBlockSize != 0)
+            for (const auto field : { minBlockSizeAt, maxBlockSizeAt })
+            {
+                put (field, (juce::uint8) (patch.fixedBlockSize >> 8));
+                put (field + 1, (juce::uint8) patch.fixedBlockSize);
+            }
+
+        if (patch.unknownLength)
+        {
+            // The count takes the low four bits of its first byte and the next four bytes.
+            if (sampleCountAt >= at && sampleCountAt < at + (juce::int64) count)
+                bytes[sampleCountAt - at] &= 0xf0;
+            for (auto offset = sampleCountAt + 1; offset < headerEnd; ++offset)
+                put (offset, 0);
+        }
+    }
+
     juce::int64 countFrames()
     {
         juce::int64 frames = 0;
@@ -83,8 +184,11 @@ private:
 
     static FLAC__StreamDecoderReadStatus readBytes (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* client)
     {
-        const auto got = readerOf (client).input->read (buffer, (int) juce::jmin (*bytes, (size_t) 1 << 30));
+        auto& reader = readerOf (client);
+        const auto at = reader.input->getPosition();
+        const auto got = reader.input->read (buffer, (int) juce::jmin (*bytes, (size_t) 1 << 30));
         *bytes = (size_t) juce::jmax (0, got);
+        reader.patchHeader (at, buffer, *bytes);
 
         if (got < 0)
             return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
@@ -130,6 +234,8 @@ private:
         reader.bitsPerSample = info.bits_per_sample;
         reader.usesFloatingPointData = true;
         reader.lengthInSamples = (juce::int64) info.total_samples;
+        reader.minBlockSize = info.min_blocksize;
+        reader.maxBlockSize = info.max_blocksize;
         reader.block.setSize ((int) info.channels, (int) info.max_blocksize);
     }
 
@@ -169,6 +275,9 @@ private:
     }
 
     std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder;
+    HeaderPatch patch;
+    unsigned minBlockSize = 0, maxBlockSize = 0;
+    bool startsWithHeader = false;   // no tag before "fLaC": the header's fields lie where patchHeader looks
     juce::uint64 framesTaken = 0;
     bool damaged = false;   // libFLAC reported an error since the last seek
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace drovane
 {
@@ -178,7 +179,9 @@ public:
 private:
     static constexpr int chunkFrames = 4096;
 
-    // From interleaved frames; a mono file fills every channel asked for.
+    // From interleaved frames; a mono file fills every channel asked for. Damage the
+    // decoder resyncs past can leave samples far beyond full scale: they are limited here,
+    // so that every reader of the file (the player, the key detector) hears the same.
     void copyOut (int* const* destSamples, int numDestChannels, int offset, int frames, const float* interleaved) const noexcept
     {
         for (int channel = 0; channel < numDestChannels; ++channel)
@@ -190,7 +193,10 @@ private:
             const auto* in = interleaved + juce::jmin (channel, (int) numChannels - 1);
 
             for (int i = 0; i < frames; ++i)
-                out[i] = in[(size_t) i * numChannels];
+            {
+                const auto sample = in[(size_t) i * numChannels];
+                out[i] = std::isfinite (sample) ? juce::jlimit (-1.0f, 1.0f, sample) : 0.0f;
+            }
         }
     }
 

@@ -3,21 +3,16 @@
 
 #include "LibFlacAudioFormat.h"
 #include "Mpg123AudioFormat.h"
+#include "PcmAudioFormat.h"
 #include "VorbisFileAudioFormat.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace drovane
 {
 namespace
 {
-// An uncompressed file's frames have a fixed size: its length in bytes tells.
-bool holdsAnnouncedBytes (const juce::AudioFormatReader& reader, const juce::File& file)
-{
-    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample / 8;
-    return reader.lengthInSamples * bytesPerFrame <= file.getSize();
-}
-
 // Vorbis takes a file's length from its last page, so a cut file claims only what it
 // holds; what tells is that its last page is not the stream's end-of-stream page and
 // does not end where the file ends.
@@ -51,12 +46,13 @@ bool oggEndsWithItsLastPage (const juce::File& file)
     return false;
 }
 
-// Our own readers report a short or damaged read themselves.
+// Our own readers report a short or damaged read themselves. Two channels, as a pad
+// plays them, however many the file has.
 bool readsLastFrames (juce::AudioFormatReader& reader)
 {
     constexpr juce::int64 tail = 4096;
     const auto count = (int) juce::jmin (tail, reader.lengthInSamples);
-    juce::AudioBuffer<float> frames ((int) juce::jmax (1u, reader.numChannels), count);
+    juce::AudioBuffer<float> frames (2, count);
     return reader.read (&frames, 0, count, reader.lengthInSamples - count, true, true);
 }
 
@@ -102,15 +98,24 @@ juce::Array<juce::File> padFilesIn (const juce::File& folder)
 
 void registerPadFormats (juce::AudioFormatManager& formats)
 {
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
+    formats.registerFormat (new PcmAudioFormat (PcmAudioFormat::Container::wav), true);
+    formats.registerFormat (new PcmAudioFormat (PcmAudioFormat::Container::aiff), false);
     formats.registerFormat (new LibFlacAudioFormat(), false);
     formats.registerFormat (new VorbisFileAudioFormat(), false);
     formats.registerFormat (new Mpg123AudioFormat(), false);
 }
 
+bool isRegularFile (const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
+}
+
 std::unique_ptr<juce::AudioFormatReader> createPadReader (juce::AudioFormatManager& formats, const juce::File& file)
 {
+    if (! isRegularFile (file))
+        return nullptr;
+
     // An MP3 wrapped in a WAV header opens only by its extension.
     if (auto* format = formats.findFormatForFileExtension (extensionByContent (file)))
         if (auto stream = file.createInputStream())
@@ -122,14 +127,25 @@ std::unique_ptr<juce::AudioFormatReader> createPadReader (juce::AudioFormatManag
 
 bool readsToItsEnd (juce::AudioFormatReader& reader, const juce::File& file)
 {
-    const auto& format = reader.getFormatName();
-
-    if (format == juce::WavAudioFormat().getFormatName() || format == juce::AiffAudioFormat().getFormatName())
-        return holdsAnnouncedBytes (reader, file);
-
-    if (format == VorbisFileAudioFormat().getFormatName())
+    if (reader.getFormatName() == VorbisFileAudioFormat().getFormatName())
         return oggEndsWithItsLastPage (file);
 
     return readsLastFrames (reader);
+}
+
+juce::String whyUnreadable (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    if (! file.exists())
+        return "no such file";
+
+    if (! isRegularFile (file))
+        return "not a regular file (a folder, pipe or device is never read)";
+
+    if (const auto* pcm = dynamic_cast<PcmAudioFormat*> (formats.findFormatForFileExtension (extensionByContent (file))))
+        if (auto in = file.createInputStream())
+            if (const auto layout = pcm->readLayout (*in); std::holds_alternative<PcmRefusal> (layout))
+                return std::get<PcmRefusal> (layout);
+
+    return "not an audio file that can be read";
 }
 } // namespace drovane

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <stdexcept>
 
 namespace
@@ -91,8 +90,7 @@ PadStream::~PadStream()
 
 bool PadStream::isStreamable (const juce::File& file)
 {
-    std::error_code error;
-    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
+    return drovane::isRegularFile (file);
 }
 
 std::size_t PadStream::getBufferBytes() const noexcept
@@ -213,6 +211,11 @@ int PadStream::readAhead (juce::uint32& lastActivity)
 
         if (page >= firstStreamedPage && ! isCached (page))
             filledAny = fillPage (page, wanted) || filledAny;
+
+        // A decoder that failed is in a state no one vouches for (libvorbis divides by
+        // zero when asked to go on): the file is opened afresh before it is read again.
+        if (reader == nullptr)
+            return reopenRetry;
     }
 
     return filledAny ? pollAfterFill : pollWithoutFill;
@@ -274,7 +277,13 @@ bool PadStream::fillPage (juce::int64 page, const WantedPages& keep)
 
     if (! decode (chosen->buffer, page * pageFrames, (int) pageFrames + 1))
     {
-        readFailed = true;
+        // An exit request also ends a decode early; that is no failure of the file.
+        if (! threadShouldExit())
+        {
+            readFailed = true;
+            reader.reset();
+        }
+
         return false;
     }
 

@@ -154,6 +154,66 @@ TEST (PadReaders, AFlacFileThatDoesNotSayItsLengthIsCounted)
     EXPECT_NEAR (whole.getSample (1, 12345), source (1, 12345), 1.0e-6f);
 }
 
+// Headers that misstate what the frames hold, as some encoders write them: the largest
+// block size above the size of the file's fixed blocks (libFLAC then cannot number its
+// frames), and a sample count short of the frames the file holds. Each file plays all it
+// holds, exactly as the faithful file does, after any seek.
+TEST (PadReaders, AFlacFileWhoseHeaderMisstatesItsBlocksOrLengthPlaysAllItHolds)
+{
+    TemporaryAudioFolder folder;
+    const auto faithful = withCodec (folder, "faithful", AudioFileType::flac);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (faithful.loadFileAsData (bytes));
+    const auto* header = static_cast<const juce::uint8*> (bytes.getData());
+    ASSERT_EQ (juce::String::fromUTF8 ((const char*) header, 4), "fLaC");
+    ASSERT_EQ (juce::ByteOrder::bigEndianShort (header + 8), juce::ByteOrder::bigEndianShort (header + 10)) << "fixed blocks";
+
+    const auto whole = openPad (faithful);
+    ASSERT_NE (whole, nullptr);
+    juce::AudioBuffer<float> expected (2, (int) whole->lengthInSamples);
+    ASSERT_TRUE (whole->read (&expected, 0, expected.getNumSamples(), 0, true, true));
+
+    struct Misstated
+    {
+        const char* what;
+        std::function<void (juce::uint8*)> patch;
+    };
+    const auto sayLength = [] (juce::uint8* info, juce::int64 frames)
+    {
+        info[21] = (juce::uint8) ((info[21] & 0xf0) | ((frames >> 32) & 0x0f));
+        for (int i = 0; i < 4; ++i)
+            info[22 + i] = (juce::uint8) (frames >> (8 * (3 - i)));
+    };
+    const Misstated cases[] = {
+        { "largest block 4608", [] (juce::uint8* info) { info[10] = 0x12; info[11] = 0x00; } },
+        { "largest block 65535", [] (juce::uint8* info) { info[10] = 0xff; info[11] = 0xff; } },
+        { "100 samples", [&] (juce::uint8* info) { sayLength (info, 100); } },
+        { "half its samples", [&] (juce::uint8* info) { sayLength (info, expected.getNumSamples() / 2 + 7); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto misstated = bytes;
+        c.patch (static_cast<juce::uint8*> (misstated.getData()));
+        const auto file = folder.path (juce::String (c.what).replaceCharacter (' ', '_') + ".flac");
+        ASSERT_TRUE (file.replaceWithData (misstated.getData(), misstated.getSize()));
+
+        const auto reader = openPad (file);
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->lengthInSamples, (juce::int64) expected.getNumSamples());
+        EXPECT_TRUE (drovane::readsToItsEnd (*reader, file));
+
+        juce::AudioBuffer<float> part (2, 3000);
+        for (const auto from : { reader->lengthInSamples - 3000, (juce::int64) 0, reader->lengthInSamples / 3, (juce::int64) 4000 })
+        {
+            ASSERT_TRUE (reader->read (&part, 0, 3000, from, true, true)) << from;
+            for (int n = 0; n < 3000; n += 7)
+                ASSERT_EQ (part.getSample (0, n), expected.getSample (0, (int) from + n)) << from + n;
+        }
+    }
+}
+
 // Renamed files: the opening bytes choose the reader, not the extension. (An MP3 reader
 // given a WAV file finds stray frame syncs in the samples and decodes noise and silence.)
 TEST (PadReaders, AFileIsReadAsWhatItHoldsWhateverItsExtensionSays)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -23,13 +24,13 @@ void cutShort (const juce::File& file, double keptFraction)
     ASSERT_FALSE (error) << error.message();
 }
 
-TestAudio secondsOf (AudioFileType type, int seconds)
+TestAudio secondsOf (AudioFileType type, int seconds, int bits = 0)
 {
     TestAudio audio;
     audio.type = type;
     audio.sampleRate = 44100.0;
     audio.frames = seconds * 44100;
-    audio.bitsPerSample = type == AudioFileType::wav ? 16 : 0;
+    audio.bitsPerSample = bits != 0 ? bits : type == AudioFileType::wav ? 16 : 0;
     audio.sample = testsupport::seamlessLoop (audio.sampleRate, audio.frames);
     return audio;
 }
@@ -42,6 +43,8 @@ struct CutCase
 
 const CutCase cutCases[] = {
     { "wav", [] (const auto& folder) { return folder.write ("cut.wav", secondsOf (AudioFileType::wav, 4)); } },
+    { "8-bit wav", [] (const auto& folder) { return folder.write ("cut8.wav", secondsOf (AudioFileType::wav, 4, 8)); } },
+    { "16-bit aiff", [] (const auto& folder) { return folder.write ("cut.aiff", secondsOf (AudioFileType::aiff, 4, 16)); } },
     { "flac", [] (const auto& folder) { return folder.write ("cut.flac", secondsOf (AudioFileType::flac, 4)); } },
     { "ogg", [] (const auto& folder) { return folder.write ("cut.ogg", secondsOf (AudioFileType::ogg, 4)); } },
     { "mp3", [] (const auto& folder) { return testsupport::lameLoop (folder, "cut", 44100.0, 2, 4.0, "-b 160"); } },
@@ -87,11 +90,30 @@ TEST_F (PadRender, AFileCutShortIsRefusedAtLoadAndItsKeyStaysSilent)
     }
 }
 
-// Cut while it streams: the stream reports the failure instead of serving zeros, and the
-// key shows "Disk read failed" (the audio thread then holds and fades, as for any dropout).
-// The compressed formats' readers tell a short read while their file is open; the
-// framework's WAV reader fills one with zeros, so for it the cut shows when the file is
-// opened again after the key fell idle.
+// A cut that falls exactly between two Ogg pages leaves a file whose every page is whole:
+// only its last page, which does not end the stream, tells that more was announced.
+TEST_F (PadRender, AnOggFileCutBetweenTwoPagesIsRefusedAtLoad)
+{
+    const auto file = folder.write ("paged.ogg", secondsOf (AudioFileType::ogg, 10));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+
+    const auto* data = static_cast<const char*> (bytes.getData());
+    auto pageStart = bytes.getSize() / 2;
+    while (pageStart > 0 && std::memcmp (data + pageStart, "OggS", 4) != 0)
+        --pageStart;
+    ASSERT_GT (pageStart, 0u);
+
+    cutShort (file, (double) pageStart / (double) bytes.getSize());
+    ASSERT_EQ (file.getSize(), (juce::int64) pageStart);
+    EXPECT_EQ (probe.load (0, file), statustext::diskFailed);
+    EXPECT_EQ (probe.stream (0), nullptr);
+}
+
+// Cut while it streams: the stream reports the failure instead of serving zeros (or, in
+// unsigned 8-bit, full-scale DC), and the key shows "Disk read failed" (the audio thread
+// then holds and fades, as for any dropout). Every reader tells a short read while its
+// file is open.
 TEST_F (PadRender, AFileCutWhileStreamingFailsInsteadOfPlayingZeros)
 {
     for (const auto& c : cutCases)
@@ -103,10 +125,6 @@ TEST_F (PadRender, AFileCutWhileStreamingFailsInsteadOfPlayingZeros)
         const auto file = c.make (folder);
         ASSERT_EQ (probe.load (0, file), statustext::ready);
         auto* stream = probe.stream (0);
-
-        const auto readerTellsShortReads = juce::String (c.what) != "wav";
-        if (! readerTellsShortReads)
-            juce::Thread::sleep (400);   // the idle stream closes its file after 250 ms
 
         cutShort (file, 0.5);
         const auto pastTheCut = stream->length - 1000;
