@@ -4,6 +4,7 @@
 #include "KeyNames.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace drovane
 {
@@ -29,6 +30,18 @@ constexpr Accidental accidentals[] {
 };
 
 constexpr const char* modes[] { "m", "min", "minor", "maj", "major" };
+
+// What a chord symbol may add after its root ("Cm7", "Dmaj9", "Esus2", "Bbadd9", "C5",
+// "Dm7b5", "Gdim"): a quality, then extensions in this order of trying, or a quality of
+// its own. A bare number other than a chord's ("C3": a note's octave) is none.
+constexpr const char* chordQualities[] { "maj", "min", "m", "dim", "aug" };
+constexpr const char* wholeChordSuffixes[] { "dim", "aug", "sus" };
+constexpr const char* chordExtensions[] { "maj7", "maj9", "maj11", "maj13", "add2", "add4", "add9", "add11", "add13",
+                                          "sus2", "sus4", "69", "13", "11", "9", "7", "6", "5",
+                                          "b5", "#5", "b9", "#9", "#11", "b13" };
+
+// Title words that are also key words: "Dream A Little", "I Am Pad".
+constexpr const char* titleWords[] { "a", "am" };
 
 bool isAccidentalSign (juce::juce_wchar c)
 {
@@ -100,6 +113,39 @@ std::optional<int> shiftOf (const juce::String& accidental, bool spelledOnly = f
     return std::nullopt;
 }
 
+bool isChordSuffix (juce::String text)
+{
+    if (std::any_of (std::begin (wholeChordSuffixes), std::end (wholeChordSuffixes), [&] (const char* whole) { return text == whole; }))
+        return true;
+
+    for (const auto* quality : chordQualities)
+    {
+        if (text.startsWith (quality))
+        {
+            text = text.substring ((int) std::strlen (quality));
+            break;
+        }
+    }
+
+    auto extensions = 0;
+    for (auto found = true; found && text.isNotEmpty();)
+    {
+        found = false;
+        for (const auto* extension : chordExtensions)
+        {
+            if (text.startsWith (extension))
+            {
+                text = text.substring ((int) std::strlen (extension));
+                found = true;
+                ++extensions;
+                break;
+            }
+        }
+    }
+
+    return text.isEmpty() && extensions > 0;
+}
+
 std::optional<int> naturalKeyOf (juce::juce_wchar letter)
 {
     if (letter < 'a' || letter > 'g')
@@ -125,14 +171,16 @@ std::optional<KeyReading> readKeyWord (const juce::String& word)
     if (const auto shift = shiftOf (rest))
         return KeyReading { wrapped (*natural + *shift), false };
 
+    // An accidental first: "Bb5" is B flat's power chord, not B with a flat fifth.
     for (const auto& a : accidentals)
     {
         const juce::String text (juce::CharPointer_UTF8 (a.text));
-        if (rest.startsWith (text) && isMode (rest.substring (text.length())))
+        const auto after = rest.substring (text.length());
+        if (rest.startsWith (text) && (isMode (after) || isChordSuffix (after)))
             return KeyReading { wrapped (*natural + a.shift), true };
     }
 
-    if (isMode (rest))
+    if (isMode (rest) || isChordSuffix (rest))
         return KeyReading { *natural, true };
 
     return std::nullopt;
@@ -199,8 +247,17 @@ KeyFromName keyFromFileName (const juce::String& fileName)
     const auto next = [&] (size_t i) { return i + 1 < keyWords.size() && keyWords[i + 1].first == keyWords[i].last + 1; };
     const auto alone = [&] (size_t i) { return ! next (i) && ! (i > 0 && next (i - 1)); };
 
+    // "Dream A Little", "I Am Pad": a title word amid others, where a key word is rarely meant.
+    const auto isTitleWord = [&] (size_t i)
+    {
+        const auto& word = keyWords[i];
+        return alone (i) && word.first == word.last && word.first > 0 && word.last < words.size() - 1 && ! isMode (words[word.last + 1])
+            && std::any_of (std::begin (titleWords), std::end (titleWords), [&] (const char* title) { return words[word.first] == title; });
+    };
+
     KeyFromName result;
     std::vector<int> standingOut;   // the keys of words alone at the end or before a mode
+    auto onlyTitleWords = true;
 
     for (size_t i = 0; i < keyWords.size(); ++i)
     {
@@ -213,10 +270,15 @@ KeyFromName keyFromFileName (const juce::String& fileName)
 
         if (alone (i) && (word.last == words.size() - 1 || word.beforeMode))
             addOnce (standingOut, word.key);
+
+        onlyTitleWords = onlyTitleWords && isTitleWord (i);
     }
 
     if (result.candidates.size() == 1)
+    {
         result.key = result.candidates.front();
+        result.weak = onlyTitleWords;
+    }
     else if (standingOut.size() == 1)
         result.key = standingOut.front();
     else if (! result.candidates.empty())
@@ -232,8 +294,14 @@ bool isHiddenFile (const juce::File& file)
 
 PlacedFiles placeFilesByName (const juce::Array<juce::File>& files)
 {
+    struct Claim
+    {
+        int file;   // index into files
+        bool weak;
+    };
+
     PlacedFiles result;
-    std::array<std::vector<int>, numKeys> claims;   // indices into files, per key
+    std::array<std::vector<Claim>, numKeys> claims;
     std::vector<std::optional<PlacedFiles::Refused>> outcome ((size_t) files.size());
 
     for (int i = 0; i < files.size(); ++i)
@@ -244,7 +312,7 @@ PlacedFiles placeFilesByName (const juce::Array<juce::File>& files)
         auto named = keyFromFileName (files[i].getFileName());
 
         if (named.key)
-            claims[(size_t) *named.key].push_back (i);
+            claims[(size_t) *named.key].push_back ({ i, named.weak });
         else
             outcome[(size_t) i] = PlacedFiles::Refused { files[i], named.reason, -1, std::move (named.candidates) };
     }
@@ -252,16 +320,21 @@ PlacedFiles placeFilesByName (const juce::Array<juce::File>& files)
     for (int key = 0; key < numKeys; ++key)
     {
         const auto& claimants = claims[(size_t) key];
+        const auto strong = std::count_if (claimants.begin(), claimants.end(), [] (const Claim& claim) { return ! claim.weak; });
 
-        if (claimants.size() == 1)
+        // One strong name takes the key over weak ones; a weak name takes it only alone.
+        for (const auto& claim : claimants)
         {
-            result.byKey[(size_t) key] = files[claimants.front()];
-            result.placedKeys.push_back (key);
-        }
-        else
-        {
-            for (const auto i : claimants)
-                outcome[(size_t) i] = PlacedFiles::Refused { files[i], NotPlaced::sharedKey, key, {} };
+            if ((strong == 1 && ! claim.weak) || claimants.size() == 1)
+            {
+                result.byKey[(size_t) key] = files[claim.file];
+                result.weakByKey[(size_t) key] = claim.weak;
+                result.placedKeys.push_back (key);
+            }
+            else
+            {
+                outcome[(size_t) claim.file] = PlacedFiles::Refused { files[claim.file], NotPlaced::sharedKey, key, {}, claim.weak };
+            }
         }
     }
 

@@ -32,6 +32,8 @@ struct KeyFromName
     NotPlaced reason = NotPlaced::noKey;   // when there is no key
     std::vector<int> candidates;           // every key its key words could mean, in the order they come;
                                            // two or more for twoKeys, where a listener may decide
+    bool weak = false;                     // the key comes only from title words ("Dream A Little"):
+                                           // a listener sure of another key overrules it
 };
 
 /** The key a file name gives. Its stem (the name without its extension) is split into
@@ -42,7 +44,11 @@ struct KeyFromName
     word ("Pad C sharp.wav"), but a letter followed by the letter "b" is not: "A b" may be
     A flat or A and B.
 
-    A name whose key words all name one key gives it. Where they name several, the key
+    A chord symbol is a key word giving its root ("Cm7", "Dmaj9", "F#m7", "Esus2",
+    "Bbadd9", "C5", "Am(add9)"); a note with its octave ("C3") is not.
+
+    A name whose key words all name one key gives it; weakly where they are only the
+    words "A" or "Am" amid other words of a title ("Dream A Little", "I Am Pad"). Where they name several, the key
     word standing alone (no key word next to it) at the end of the stem or before a mode
     wins when it is the only one to do so: "ES_Warm Pad C.wav", "A Day in C.wav" and
     "E-Piano Pad G.wav" give C, C and G. Otherwise the name is twoKeys, with its candidates.
@@ -58,10 +64,13 @@ struct PlacedFiles
         NotPlaced reason;
         int key = -1;                 // the key it shares, for sharedKey
         std::vector<int> candidates;  // the keys its name could mean, for twoKeys
+        bool weakName = false;        // for sharedKey: its name gives the key only weakly, so a
+                                      // listener may place it on another
     };
 
     std::array<juce::File, 12> byKey;   // a default File where no file was placed
     std::vector<int> placedKeys;        // the keys that received a file, ascending
+    std::array<bool, 12> weakByKey {};  // where a key's file was placed by a weak name
     std::vector<Refused> refused;       // in the order the files were given
 };
 
@@ -70,7 +79,8 @@ struct PlacedFiles
 bool isHiddenFile (const juce::File& file);
 
 /** Places each file on the key its name gives, ignoring hidden files. Two or more files
-    naming one key are all refused: which one was meant cannot be told. */
+    naming one key are all refused: which one was meant cannot be told. A weak name takes
+    a key only where no other name does, and alone; otherwise it is refused as sharing it. */
 PlacedFiles placeFilesByName (const juce::Array<juce::File>& files);
 
 /** A short reason for the user, such as "no key in its name". */

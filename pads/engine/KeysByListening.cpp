@@ -4,6 +4,7 @@
 #include "shared/KeyNames.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace drovane
@@ -12,27 +13,39 @@ namespace
 {
 bool mayBeHeard (const PlacedFiles::Refused& refused)
 {
-    return refused.reason == NotPlaced::noKey || refused.reason == NotPlaced::twoKeys;
+    return refused.reason == NotPlaced::noKey || refused.reason == NotPlaced::twoKeys || refused.weakName;
 }
 
-// A key heard in a file with no key of its own by name: any key; in a file whose name
-// holds several, one of them.
+// A key heard in a file with no key of its own by name, or only a weak one: any key; in a
+// file whose name holds several, one of them.
 bool fitsTheName (const PlacedFiles::Refused& refused, int key)
 {
     const auto& candidates = refused.candidates;
-    return refused.reason == NotPlaced::noKey || std::find (candidates.begin(), candidates.end(), key) != candidates.end();
+    return refused.reason != NotPlaced::twoKeys || std::find (candidates.begin(), candidates.end(), key) != candidates.end();
 }
+
+// A file that listening may place on a key: refused by its name, or placed by a weak one.
+struct Claimant
+{
+    size_t refused = std::numeric_limits<size_t>::max();   // index into the refused files
+    int weakKey = -1;                                      // or the key its weak name placed it on
+};
+
 } // namespace
 
 std::optional<Placement> placeByListening (PlacedFiles byName, juce::AudioFormatManager& formats,
                                            KeyDetector& detector, const CarryOn& carryOn)
 {
-    Placement result { std::move (byName), {}, {}, {} };
+    Placement result { std::move (byName), {}, {}, {}, {} };
     auto& placed = result.placed;
 
     const auto toListen = (int) placed.placedKeys.size()
                         + (int) std::count_if (placed.refused.begin(), placed.refused.end(), mayBeHeard);
     auto listened = 0;
+
+    // Keys heard in files the names left unplaced or placed weakly: a key is taken only by
+    // one such file, and only where no name took it.
+    std::map<int, std::vector<Claimant>> claims;
 
     for (const auto key : placed.placedKeys)
     {
@@ -41,14 +54,16 @@ std::optional<Placement> placeByListening (PlacedFiles byName, juce::AudioFormat
 
         juce::String error;
         const auto heard = listenToFile (placed.byKey[(size_t) key], formats, detector, error);
-        if (heard && heard->key && *heard->key != key)
+        if (! heard || ! heard->key || *heard->key == key)
+            continue;
+
+        if (placed.weakByKey[(size_t) key] && placed.byKey[(size_t) *heard->key] == juce::File())
+            claims[*heard->key].push_back ({ std::numeric_limits<size_t>::max(), key });
+        else
             result.disagreements.push_back ({ placed.byKey[(size_t) key], key, *heard->key });
     }
 
-    // Keys heard in files the names left unplaced: a key is taken only by one such file,
-    // and only where no name took it.
     result.notHeard.resize (placed.refused.size());
-    std::map<int, std::vector<size_t>> claims;
 
     for (size_t i = 0; i < placed.refused.size(); ++i)
     {
@@ -72,22 +87,60 @@ std::optional<Placement> placeByListening (PlacedFiles byName, juce::AudioFormat
         else if (placed.byKey[(size_t) *heard->key] != juce::File())
             result.notHeard[i] = soundsLike + ", which another file names";
         else
-            claims[*heard->key].push_back (i);
+            claims[*heard->key].push_back ({ i, -1 });
     }
 
     std::vector<bool> nowPlaced (placed.refused.size(), false);
     for (const auto& [key, claimants] : claims)
     {
-        if (claimants.size() == 1)
+        for (const auto& claimant : claimants)
         {
-            placed.byKey[(size_t) key] = placed.refused[claimants.front()].file;
-            result.heardKeys.push_back (key);
-            nowPlaced[claimants.front()] = true;
+            const auto weak = claimant.weakKey >= 0;
+            const auto file = weak ? placed.byKey[(size_t) claimant.weakKey] : placed.refused[claimant.refused].file;
+
+            if (claimants.size() == 1)
+            {
+                placed.byKey[(size_t) key] = file;
+                result.heardKeys.push_back (key);
+
+                if (weak)
+                {
+                    result.overruled.push_back ({ file, claimant.weakKey, key });
+                    placed.byKey[(size_t) claimant.weakKey] = juce::File();
+                    placed.weakByKey[(size_t) claimant.weakKey] = false;
+                }
+                else
+                {
+                    nowPlaced[claimant.refused] = true;
+                    if (placed.refused[claimant.refused].weakName)
+                        result.overruled.push_back ({ file, placed.refused[claimant.refused].key, key });
+                }
+            }
+            else if (weak)
+            {
+                result.disagreements.push_back ({ file, claimant.weakKey, key });
+            }
+            else
+            {
+                result.notHeard[claimant.refused] = juce::String ("sounds like ") + keyNames[(size_t) key] + ", as another file does";
+            }
         }
-        else
+    }
+
+    // A weakly named file still refused, alone in naming a key nobody took, takes it after all.
+    for (size_t i = 0; i < placed.refused.size(); ++i)
+    {
+        const auto& refused = placed.refused[i];
+        const auto sharing = [&] (size_t j) { return ! nowPlaced[j] && placed.refused[j].reason == NotPlaced::sharedKey && placed.refused[j].key == refused.key; };
+        auto sharers = 0;
+        for (size_t j = 0; j < placed.refused.size(); ++j)
+            sharers += sharing (j) ? 1 : 0;
+
+        if (refused.weakName && ! nowPlaced[i] && sharers == 1 && placed.byKey[(size_t) refused.key] == juce::File())
         {
-            for (const auto i : claimants)
-                result.notHeard[i] = juce::String ("sounds like ") + keyNames[(size_t) key] + ", as another file does";
+            placed.byKey[(size_t) refused.key] = refused.file;
+            placed.weakByKey[(size_t) refused.key] = true;
+            nowPlaced[i] = true;
         }
     }
 
@@ -105,8 +158,12 @@ std::optional<Placement> placeByListening (PlacedFiles byName, juce::AudioFormat
     placed.refused = std::move (stillRefused);
     result.notHeard = std::move (stillNotHeard);
 
-    placed.placedKeys.insert (placed.placedKeys.end(), result.heardKeys.begin(), result.heardKeys.end());
-    std::sort (placed.placedKeys.begin(), placed.placedKeys.end());
+    placed.placedKeys.clear();
+    for (int key = 0; key < numKeys; ++key)
+        if (placed.byKey[(size_t) key] != juce::File())
+            placed.placedKeys.push_back (key);
+
+    std::sort (result.heardKeys.begin(), result.heardKeys.end());
     return result;
 }
 
@@ -114,6 +171,12 @@ juce::String describe (const Placement::Disagreement& disagreement)
 {
     return disagreement.file.getFileName() + ": named " + keyNames[(size_t) disagreement.named]
          + ", sounds like " + keyNames[(size_t) disagreement.heard];
+}
+
+juce::String describeOverruling (const Placement::Disagreement& overruled)
+{
+    return overruled.file.getFileName() + ": sounds like " + keyNames[(size_t) overruled.heard]
+         + ", the " + keyNames[(size_t) overruled.named] + " in its name overruled";
 }
 
 juce::String whyNotPlaced (const PlacedFiles::Refused& refused, const juce::String& notHeard)

@@ -66,6 +66,40 @@ TEST (KeyFromFileName, OfSeveralKeyWordsTheOneStandingOutGivesTheKey)
         EXPECT_EQ (drovane::keyFromFileName (name).key, std::optional<int> (key)) << name;
 }
 
+// A chord symbol names its root; a note with its octave ("C3") still names none.
+TEST (KeyFromFileName, ChordSymbolsGiveTheirRoot)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "Cm7.wav", C }, { "Dmaj7.wav", D }, { "F#m7.wav", Fs }, { "Esus2.wav", E }, { "Gsus4.wav", G },
+        { "Bbadd9.wav", Bb }, { "C5.wav", C }, { "Dmaj9.wav", D }, { "Am(add9).wav", A }, { "Warm Pad Ebm7.flac", Eb },
+        { "Bb5.wav", Bb }, { "Dm7b5 Pad.wav", D }, { "Gdim.wav", G }, { "Pad Esus.wav", E }, { "A Day in Cmaj7.wav", C },
+    };
+
+    for (const auto& [name, key] : cases)
+    {
+        const auto result = drovane::keyFromFileName (name);
+        EXPECT_EQ (result.key, std::optional<int> (key)) << name;
+        EXPECT_FALSE (result.weak) << name;
+    }
+}
+
+// "A" and "Am" amid the words of a title are rarely keys: they give A, but weakly.
+TEST (KeyFromFileName, TitleWordsGiveAWeakKey)
+{
+    const std::tuple<const char*, int, bool> cases[] = {
+        { "Dream A Little.wav", A, true }, { "I Am Pad.wav", A, true }, { "Take a Breath.ogg", A, true },
+        { "Am Pad.wav", A, false }, { "Pad A.wav", A, false }, { "Dream A minor.wav", A, false },
+        { "A Pad.wav", A, false }, { "Dream A Little in E.wav", E, false },
+    };
+
+    for (const auto& [name, key, weak] : cases)
+    {
+        const auto result = drovane::keyFromFileName (name);
+        EXPECT_EQ (result.key, std::optional<int> (key)) << name;
+        EXPECT_EQ (result.weak, weak) << name;
+    }
+}
+
 TEST (KeyFromFileName, NamesWithoutOneKeyGiveNoneAndTheKeysTheyCouldMean)
 {
     const std::tuple<const char*, NotPlaced, std::vector<int>> cases[] = {
@@ -126,6 +160,35 @@ TEST (PlaceFilesByName, PlacesUniqueKeysAndRefusesTheRestWithTheirReason)
     EXPECT_EQ (drovane::describe (placed.refused[0]), "another file names the same key (E)");
     EXPECT_EQ (drovane::describe (placed.refused[2]), "no key in its name");
     EXPECT_EQ (drovane::describe (placed.refused[3]), "more than one key in its name (A, Ab, B)");
+}
+
+// Weak names give way to a strong one and share a key with each other, marked so that a
+// listener may still place them; alone, a weak name takes its key.
+TEST (PlaceFilesByName, AWeakNameTakesAKeyOnlyAlone)
+{
+    const juce::File folder ("/pads");
+    const auto dream = folder.getChildFile ("Dream A Little.wav"), am = folder.getChildFile ("I Am Pad.wav"),
+               named = folder.getChildFile ("Pad A.wav");
+
+    const auto alone = drovane::placeFilesByName ({ dream });
+    EXPECT_EQ (alone.byKey[A], dream);
+    EXPECT_TRUE (alone.weakByKey[A]);
+
+    const auto withStrong = drovane::placeFilesByName ({ dream, named });
+    EXPECT_EQ (withStrong.byKey[A], named);
+    EXPECT_FALSE (withStrong.weakByKey[A]);
+    ASSERT_EQ (withStrong.refused.size(), 1u);
+    EXPECT_EQ (withStrong.refused[0].file, dream);
+    EXPECT_TRUE (withStrong.refused[0].weakName);
+
+    const auto twoWeak = drovane::placeFilesByName ({ dream, am });
+    EXPECT_TRUE (twoWeak.placedKeys.empty());
+    ASSERT_EQ (twoWeak.refused.size(), 2u);
+    for (const auto& refused : twoWeak.refused)
+    {
+        EXPECT_EQ (refused.reason, NotPlaced::sharedKey);
+        EXPECT_TRUE (refused.weakName);
+    }
 }
 
 TEST (PlaceFilesByName, TwelveNamedFilesFillEveryKey)
