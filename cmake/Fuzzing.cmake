@@ -18,6 +18,11 @@ foreach(fuzzed IN ITEMS drovane_juce_common drovane_juce_hosting drovane_juce_de
     target_link_options(${fuzzed} INTERFACE -fsanitize=address,undefined)
 endforeach()
 
+# The stream converts every fuzzed file at another rate; how the filter's loops run says
+# nothing about the file, and counting them took most of the stream fuzzer's time.
+set_property(SOURCE pads/engine/LoopResampler.cpp DIRECTORY pads APPEND PROPERTY COMPILE_OPTIONS
+             "-fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/tests/fuzz/coverage-ignored.txt")
+
 set(DROVANE_FUZZ_SECONDS 60 CACHE STRING "How long each fuzzer runs under ctest")
 
 # drovane_add_fuzzer(<name> CODE <code libraries> CORPUS <seed folders>... [DICT <file>]

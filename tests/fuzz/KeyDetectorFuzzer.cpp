@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    static drovane::KeyDetector detector;
+    drovane::KeyDetector detector;
     const auto file = fuzzing::padFileHolding (data, size);
 
     juce::String error;

@@ -25,13 +25,13 @@ namespace fuzzing
 
 inline juce::AudioFormatManager& padFormats()
 {
-    static auto* formats = []
+    struct PadFormats : juce::AudioFormatManager
     {
-        auto* made = new juce::AudioFormatManager();
-        drovane::registerPadFormats (*made);
-        return made;
-    }();
-    return *formats;
+        PadFormats() { drovane::registerPadFormats (*this); }
+    };
+
+    static PadFormats formats;
+    return formats;
 }
 
 /** Writes the bytes to this process's own file and returns it. Where the opening bytes
