@@ -9,7 +9,7 @@ packages=(
   libasound2-dev libflac-dev libogg-dev libvorbis-dev libmpg123-dev libpng-dev libjpeg-dev zlib1g-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
   libcurl4-openssl-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev
   xvfb xauth lilv-utils
   libfluidsynth-dev timgm6mb-soundfont sox lame flac vorbis-tools
   ardour ardour-lv2-plugins jalv jackd2 libjack-jackd2-dev

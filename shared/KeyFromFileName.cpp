@@ -353,6 +353,7 @@ juce::String describe (NotPlaced reason)
         case NotPlaced::twoKeys:     return "more than one key in its name";
         case NotPlaced::sharedKey:   return "another file names the same key";
         case NotPlaced::unsupported: return "not a format Velloran reads";
+        case NotPlaced::notAFile:    return "not a regular file";
     }
 
     return {};

@@ -22,7 +22,8 @@ enum class NotPlaced
     noKey,       // its name holds no key word
     twoKeys,     // its name holds key words for more than one key, and none of them stands out
     sharedKey,   // another file names the same key, so neither is placed
-    unsupported  // an audio format Velloran does not read
+    unsupported, // an audio format Velloran does not read
+    notAFile     // a pipe, device or socket: opening or reading it may never end
 };
 
 /** What a file name says: its key, or why it gives none. */

@@ -41,10 +41,20 @@ drovane::PlacedFiles placePadFiles (const juce::Array<juce::File>& filesAndFolde
         }
     }
 
+    // A FIFO named like a pad file would hold up listening, and the loader, until
+    // something writes to it.
+    juce::Array<juce::File> notFiles;
+    for (const auto& file : padFiles)
+        if (! drovane::isRegularFile (file))
+            notFiles.add (file);
+    padFiles.removeValuesIn (notFiles);
+
     auto placed = drovane::placeFilesByName (padFiles);
 
     for (const auto& file : unsupported)
         placed.refused.push_back ({ file, drovane::NotPlaced::unsupported, -1, {} });
+    for (const auto& file : notFiles)
+        placed.refused.push_back ({ file, drovane::NotPlaced::notAFile, -1, {} });
 
     return placed;
 }

@@ -1,8 +1,11 @@
+#include "pads/engine/KeyDetector.h"
 #include "pads/engine/PadFormats.h"
 #include "pads/engine/PadStream.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstring>
 #include <variant>
@@ -263,4 +266,23 @@ TEST_P (DamagedPcmFiles, OpenAndPlayWhatTheyHoldOrAreRefusedWithWhy)
 }
 
 INSTANTIATE_TEST_SUITE_P (Files, DamagedPcmFiles, ::testing::Range ((size_t) 0, damagedCases().size()));
+
+// Opening a FIFO waits until something writes to it: no reader, the loader and listening
+// alike, ever opens one, and each says why.
+TEST (PadFileAdmission, OnlyRegularFilesAreOpened)
+{
+    testsupport::TemporaryAudioFolder folder;
+    const auto fifo = folder.path ("C.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    juce::AudioFormatManager formats;
+    drovane::registerPadFormats (formats);
+    EXPECT_EQ (drovane::createPadReader (formats, fifo), nullptr);
+    EXPECT_FALSE (PadStream::isStreamable (fifo));
+
+    drovane::KeyDetector detector;
+    juce::String error;
+    EXPECT_FALSE (drovane::listenToFile (fifo, formats, detector, error).has_value());
+    EXPECT_EQ (error, "not a regular file (a folder, pipe or device is never read)");
+}
 } // namespace

@@ -259,3 +259,73 @@ TEST (PadReaders, AFileIsReadAsWhatItHoldsWhateverItsExtensionSays)
     EXPECT_EQ (reader->lengthInSamples, (juce::int64) rate);
 }
 } // namespace
+
+// Small damage inside an MP3's frames, which libmpg123 decodes past: each read after a
+// seek gives what the straight decode of the damaged file gives there, so the loop, the
+// key detector and a seek all hear the same file.
+TEST (PadReaders, ADamagedMp3ReadsAfterASeekAsItReadsStraight)
+{
+    if (testsupport::lameExecutable() == juce::File())
+        GTEST_SKIP() << "lame is not on PATH (scripts/setup.sh installs it)";
+
+    TemporaryAudioFolder folder;
+    const auto source = testsupport::lameLoop (folder, "source", rate, 2, seconds, "-V 2");
+    juce::MemoryBlock original;
+    ASSERT_TRUE (source.loadFileAsData (original));
+
+    for (int seed = 1; seed <= 12; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        auto bytes = original;
+        juce::Random random (seed);
+        // Bits flipped here and there, and a run overwritten (a frame header among it, as a rule).
+        for (int i = 0; i < 8; ++i)
+            bytes[(size_t) (4000 + random.nextInt ((int) bytes.getSize() - 8000))] ^= (char) (1 << random.nextInt (8));
+        const auto run = (size_t) (4000 + random.nextInt ((int) bytes.getSize() - 8000));
+        for (size_t i = run; i < run + (size_t) (seed * 40); ++i)
+            bytes[i] = (char) random.nextInt (256);
+        const auto file = folder.path ("damaged" + juce::String (seed) + ".mp3");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto straight = openPad (file);
+        if (straight == nullptr)
+            continue;
+        juce::AudioBuffer<float> whole (2, (int) straight->lengthInSamples);
+        if (! straight->read (&whole, 0, whole.getNumSamples(), 0, true, true))
+            continue;   // a read that fails is reported, not heard
+
+        const auto seeking = openPad (file);
+        juce::AudioBuffer<float> part (2, 5000);
+        for (juce::int64 from = whole.getNumSamples() - 5000; from > 0; from -= 23456)
+        {
+            ASSERT_TRUE (seeking->read (&part, 0, 5000, from, true, true)) << from;
+            for (int channel = 0; channel < 2; ++channel)
+                for (int n = 0; n < 5000; ++n)
+                    ASSERT_NEAR (part.getSample (channel, n), whole.getSample (channel, (int) from + n), 1.0e-6f) << "frame " << from + n;
+        }
+    }
+}
+
+// A square wave at full scale decodes with overshoot past it (the ringing of the bands cut
+// off): the reader gives it limited to full scale, so the key detector hears what plays.
+TEST (PadReaders, AnMp3DecodedPastFullScaleIsLimitedToIt)
+{
+    if (testsupport::lameExecutable() == juce::File())
+        GTEST_SKIP() << "lame is not on PATH (scripts/setup.sh installs it)";
+
+    TemporaryAudioFolder folder;
+    testsupport::TestAudio square;
+    square.sampleRate = rate;
+    square.frames = (juce::int64) rate;
+    square.bitsPerSample = 16;
+    square.sample = [] (int, juce::int64 frame) { return (frame / 50) % 2 == 0 ? 32767.0f / 32768.0f : -1.0f; };
+    const auto mp3 = testsupport::encodeMp3 (folder.write ("square.wav", square), "-b 320");
+    ASSERT_NE (mp3, juce::File());
+
+    const auto reader = openPad (mp3);
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> whole (2, (int) reader->lengthInSamples);
+    ASSERT_TRUE (reader->read (&whole, 0, whole.getNumSamples(), 0, true, true));
+    EXPECT_LE (whole.getMagnitude (0, whole.getNumSamples()), 1.0f);
+    EXPECT_GT (whole.getMagnitude (0, whole.getNumSamples()), 0.99f);
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 // The tool listening to pad files: --detect-keys, run as a user runs it on a library (a
 // line per file with the key in its name and the key in its sound, and the reason for each
 // file it could not read), and --pads placing the files whose names give no key.
@@ -57,16 +59,28 @@ TEST (DetectKeys, SaysWhyAFileCouldNotBeReadAndExitsWithOne)
     const auto pad = testsupport::writePad (folder, "Pad E.wav", CorpusPad { 0, 4, 0.0f, false, 8.0 });
     const auto text = folder.path ("readme.wav");
     text.replaceWithText ("not audio");
+    // Nothing ever writes to it: opened, it would hold the run up for ever.
+    const auto fifo = folder.path ("fifo.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    // 12-bit samples packed three bytes to a stereo frame, which nothing decodes.
+    const auto packed = folder.path ("packed.wav");
+    const auto packedBytes = juce::String ("524946463000000057415645666d74201000000001000200401f0000c05d000003000c00646174610c000000123456123456123456123456");
+    juce::MemoryBlock bytes;
+    bytes.loadFromHexString (packedBytes);
+    ASSERT_TRUE (packed.replaceWithData (bytes.getData(), bytes.getSize()));
 
     const auto run = toolrun::runTool (folder.folder(), { "--detect-keys", pad.getFullPathName(), text.getFullPathName(),
-                                                          folder.path ("gone.wav").getFullPathName() });
+                                                          folder.path ("gone.wav").getFullPathName(), fifo.getFullPathName(),
+                                                          packed.getFullPathName() });
 
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_TRUE (run.out.startsWith (pad.getFullPathName() + "\tE\tE\t")) << run.out;
     EXPECT_EQ (linesOf (run.out).size(), 1);
     EXPECT_TRUE (run.err.contains ("readme.wav: not an audio file that can be read")) << run.err;
     EXPECT_TRUE (run.err.contains ("gone.wav: no such file")) << run.err;
-    EXPECT_TRUE (run.err.contains ("2 of 3 files could not be read")) << run.err;
+    EXPECT_TRUE (run.err.contains ("fifo.wav: not a regular file")) << run.err;
+    EXPECT_TRUE (run.err.contains ("packed.wav: 12-bit integer samples in frames of 3 bytes for 2 channels cannot be decoded")) << run.err;
+    EXPECT_TRUE (run.err.contains ("4 of 5 files could not be read")) << run.err;
 }
 TEST (PadFolder, FilesWhoseNamesGiveNoKeyArePlacedByListeningAndTheSummarySaysSo)
 {

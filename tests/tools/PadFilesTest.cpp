@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -98,8 +100,9 @@ TEST_F (PadFilesTest, AFileNamedForAnotherFormatPlaysAsWhatItHolds)
     EXPECT_GT (bed.getMagnitude (bed.getNumSamples() / 2, bed.getNumSamples() / 2), 0.03f);
 }
 
-// What the folder holds beside its pad files: a format Velloran does not read is named in
-// the run's output with the reason; the "._" copies macOS leaves are not pad files at all.
+// What the folder holds beside its pad files: a format Velloran does not read, and a FIFO
+// (which nothing writes to: opened, it would hold the run up for ever), are named in the
+// run's output with the reason; the "._" copies macOS leaves are not pad files at all.
 TEST_F (PadFilesTest, TheRunNamesTheFolderFilesItSkippedAndIgnoresHiddenOnes)
 {
     const auto pads = folder.folder().getChildFile ("pads");
@@ -107,10 +110,14 @@ TEST_F (PadFilesTest, TheRunNamesTheFolderFilesItSkippedAndIgnoresHiddenOnes)
     pad ("C.wav").moveFileTo (pads.getChildFile ("C.wav"));
     pads.getChildFile ("._C.wav").replaceWithText ("Mac file attributes");
     pads.getChildFile ("G.m4a").replaceWithText ("not a format Velloran reads");
+    ASSERT_EQ (mkfifo (pads.getChildFile ("D.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (mkfifo (pads.getChildFile ("Pad.wav").getFullPathName().toRawUTF8(), 0600), 0);
 
     const auto run = render ({ "--pads", pads.getFullPathName(), "--keys", "C@0" });
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (run.out.contains ("pad folder: skipped \"G.m4a\" (not a format Velloran reads)")) << run.out;
+    EXPECT_TRUE (run.out.contains ("skipped \"D.wav\" (not a regular file)")) << run.out;
+    EXPECT_TRUE (run.out.contains ("skipped \"Pad.wav\" (not a regular file)")) << run.out;
     EXPECT_FALSE (run.out.contains ("._C.wav")) << run.out;
     EXPECT_TRUE (output.existsAsFile());
 }

@@ -4,6 +4,8 @@
 #include "tests/support/ParameterHelpers.h"
 #include "tests/support/SavedState.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 using testsupport::TestAudio;
@@ -224,6 +226,21 @@ TEST_F (FileDropTest, AFolderFromAMacIsPlacedByItsSignedNamesAndTheReportNamesTh
     EXPECT_EQ (keys()[4], names[2]);
     EXPECT_EQ (fileButtonText(), "Placed 3 files on C#, E, Bb; G.m4a not placed: not a format Velloran reads");
     EXPECT_TRUE (fileButtonTooltip().endsWith ("\nNot placed: G.m4a, not a format Velloran reads")) << fileButtonTooltip();
+}
+
+// A FIFO in a dropped folder, named for a key or not: nothing writes to it, so opening it
+// to listen would wait for ever. It is never opened, and the report says why.
+TEST_F (FileDropTest, AFifoInADroppedFolderIsNotPlacedAndListeningEnds)
+{
+    const auto pack = audioFolder.path ("Piped");
+    ASSERT_TRUE (pack.createDirectory());
+    write ("Piped/C.wav");
+    ASSERT_EQ (mkfifo (pack.getChildFile ("Pad.wav").getFullPathName().toRawUTF8(), 0600), 0);
+
+    drop ({ pack }, background);
+
+    EXPECT_EQ (keys()[0], "C.wav");
+    EXPECT_EQ (fileButtonText(), "Placed C.wav on C; Pad.wav not placed: not a regular file");
 }
 
 // A project whose pad folder was renamed: one file given again brings back the others.
