@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev
   xvfb xauth lilv-utils
-  libfluidsynth-dev timgm6mb-soundfont sox lame flac vorbis-tools
+  libfluidsynth-dev timgm6mb-soundfont sox lame flac vorbis-tools python3
   ardour ardour-lv2-plugins jalv jackd2 libjack-jackd2-dev
   dpkg-dev lintian desktop-file-utils help2man xdotool
   clang libclang-rt-14-dev

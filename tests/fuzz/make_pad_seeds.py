@@ -3,8 +3,8 @@
 (corpus/pad-files), and the damaged files the readers, the stream or listening once
 failed on (corpus/pad-regressions, which the fuzz stage runs; one that still fails lies in
 corpus/pad-regressions-unfixed, which it does not, and is written there again). Run it
-from anywhere; it needs sox, flac, lame and oggenc (scripts/setup.sh installs them) and
-writes only those folders.
+from anywhere; it needs sox, flac, lame and oggenc (scripts/setup.sh installs them and
+python3) and writes only those folders.
 
 Every seed is short and at 8 kHz, so that a fuzzed input stays small; a few last 0.7 s,
 which a stream at 192 kHz plays past its resident head into its pages.
