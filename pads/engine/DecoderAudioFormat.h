@@ -10,8 +10,8 @@ namespace drovane
     SEEK_END); false where the stream cannot go. */
 bool seekStream (juce::InputStream& stream, juce::int64 offset, int whence);
 
-/** A format Velloran reads through a codec library itself, so that it sees every error
-    the library reports. Reading only; there is no writer. */
+/** A format Velloran reads itself, or through a codec library it drives itself, so that
+    it sees every error in the file. Reading only; there is no writer. */
 class DecoderAudioFormat : public juce::AudioFormat
 {
 public:

@@ -114,14 +114,18 @@ private:
     bool readsFixedBlocksWithVaryingSizes()
     {
         FLAC__uint64 firstFrame = 0;
-        juce::uint8 sync[2] {};
 
         if (minBlockSize == maxBlockSize || minBlockSize < 16 || ! startsWithHeader
-            || ! FLAC__stream_decoder_get_decode_position (decoder.get(), &firstFrame)
-            || ! input->setPosition ((juce::int64) firstFrame) || input->read (sync, 2) != 2)
+            || ! FLAC__stream_decoder_get_decode_position (decoder.get(), &firstFrame))
             return false;
 
-        return sync[0] == 0xff && sync[1] == 0xf8;   // the sync code and the fixed blocking strategy
+        // The decoder reads on from where it left the stream.
+        const auto decoderPosition = input->getPosition();
+        juce::uint8 sync[2] {};
+        const auto read = input->setPosition ((juce::int64) firstFrame) && input->read (sync, 2) == 2;
+        input->setPosition (decoderPosition);
+
+        return read && sync[0] == 0xff && sync[1] == 0xf8;   // the sync code and the fixed blocking strategy
     }
 
     // Whether audio follows the last frame the header announces: the frame that holds it

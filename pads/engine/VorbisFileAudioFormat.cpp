@@ -62,7 +62,7 @@ protected:
     // then decoded here, where a hole is reported.
     bool seekBefore (juce::int64 frame) override
     {
-        if (ov_pcm_seek_page (&file, (ogg_int64_t) frame) != 0)
+        if (broken || ov_pcm_seek_page (&file, (ogg_int64_t) frame) != 0)
             return false;
 
         blockStart = (juce::int64) ov_pcm_tell (&file);
@@ -78,8 +78,13 @@ protected:
         const auto* info = ov_info (&file, link);
 
         // Below zero: a hole or a broken link; zero: the stream ended before its announced length.
+        // After damage libvorbis is left in a state it cannot be trusted to seek and decode
+        // on from (it has divided by zero): this reader reads no more, the file is opened again.
         if (got <= 0 || info == nullptr || info->channels != (int) numChannels)
+        {
+            broken = got != 0;
             return false;
+        }
 
         for (int channel = 0; channel < (int) numChannels; ++channel)
             block.copyFrom (channel, 0, samples[channel], (int) got);
@@ -94,6 +99,7 @@ private:
 
     OggVorbis_File file {};
     bool opened = false;
+    bool broken = false;   // the decoder met damage
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorbisFileReader)
 };

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
 #include <variant>
 #include <vector>
@@ -61,6 +62,29 @@ Bytes wav (int tag, int channels, int bits, int blockAlign, const Bytes& samples
     appendLe (bytes, (juce::uint32) bits, 2);
     append (bytes, "data");
     appendLe (bytes, (juce::uint32) samples.size(), 4);
+    bytes.insert (bytes.end(), samples.begin(), samples.end());
+    return bytes;
+}
+
+// The same as RF64, whose 32-bit sizes say "see the ds64 chunk".
+Bytes rf64 (const Bytes& samples)
+{
+    const auto plain = wav (1, 1, 16, 2, samples);
+    Bytes bytes;
+    append (bytes, "RF64");
+    appendLe (bytes, 0xffffffff, 4);
+    append (bytes, "WAVE");
+    append (bytes, "ds64");
+    appendLe (bytes, 28, 4);
+    appendLe (bytes, (juce::uint32) (plain.size() + 28), 4);   // the file's size, as 64 bits
+    appendLe (bytes, 0, 4);
+    appendLe (bytes, (juce::uint32) samples.size(), 4);         // the data's size, as 64 bits
+    appendLe (bytes, 0, 4);
+    appendLe (bytes, (juce::uint32) (samples.size() / 2), 4);   // the frames, as 64 bits
+    appendLe (bytes, 0, 4);
+    appendLe (bytes, 0, 4);                                     // no table
+    bytes.insert (bytes.end(), plain.begin() + 12, plain.end() - (std::ptrdiff_t) samples.size() - 4);
+    appendLe (bytes, 0xffffffff, 4);
     bytes.insert (bytes.end(), samples.begin(), samples.end());
     return bytes;
 }
@@ -157,6 +181,13 @@ const std::vector<DamagedCase>& damagedCases()
           fromHex ("524946463400000057415645666d74201000000001000100401f0000803e0000020010006461746104000000000000004c495354f0ffffff6164746c"),
           Frames { 0.0f, 0.0f } },
         { "AIFF of 2,000 comment and marker chunks counting 65,535 entries", "counted.aiff", aiff (countedChunks (1000)), Frames { 0.5f, 0.0f } },
+        { "AIFF of 32 KB comment and marker chunks counting 65,535 entries", "long counts.aiff",
+          [] {
+              auto counted = fromHex ("ffff");
+              counted.resize (32000);
+              return aiff ({ { "COMM", aiffCommon (1, 2, 16) }, { "COMT", counted }, { "MARK", counted }, { "SSND", aiffSound (0, fromHex ("40000000")) } });
+          }(),
+          Frames { 0.5f, 0.0f } },
         { "AIFF with a 'cate' chunk and no sound chunk", "cate.aiff",
           fromHex ("464f524d0000005e41494646434f4d4d000000120001000000020010400bfa0000000000000063617465000000370000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000004100"),
           "damaged: it has no sound data chunk" },
@@ -173,6 +204,7 @@ const std::vector<DamagedCase>& damagedCases()
         { "WAV of 20-bit samples in 24-bit words", "twenty.wav", wav (1, 1, 20, 3, fromHex ("000040000080")), Frames { 0.5f, -1.0f } },
         { "WAV of 16-bit floating point", "half.wav", wav (3, 1, 16, 2, fromHex ("0038003c")), "16-bit floating-point samples cannot be decoded" },
         { "WAV of compressed ADPCM", "adpcm.wav", wav (2, 1, 4, 256, Bytes (256)), "compressed audio (WAV format 0002) cannot be decoded" },
+        { "RF64 whose data size is in its ds64 chunk", "big.wav", rf64 (fromHex ("00400000c0ff")), Frames { 0.5f, 0.0f, -1.0f / 512.0f } },
         { "8-bit WAV", "eight.wav", wav (1, 1, 8, 1, fromHex ("8000ffc0")), Frames { 0.0f, -1.0f, 127.0f / 128.0f, 0.5f } },
         { "WAV of float samples beyond full scale and NaN", "float.wav", wav (3, 1, 32, 4, fromHex ("0000c07f000000c00000003f")), Frames { 0.0f, -1.0f, 0.5f } },
         { "AIFF whose sound data starts 2 GB into a 12-byte chunk", "offset.aiff",
@@ -265,7 +297,14 @@ TEST_P (DamagedPcmFiles, OpenAndPlayWhatTheyHoldOrAreRefusedWithWhy)
     EXPECT_FLOAT_EQ (frame[0], frames[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P (Files, DamagedPcmFiles, ::testing::Range ((size_t) 0, damagedCases().size()));
+INSTANTIATE_TEST_SUITE_P (Files, DamagedPcmFiles, ::testing::Range ((size_t) 0, damagedCases().size()),
+                          [] (const auto& test)
+                          {
+                              std::string name = damagedCases()[test.param].name;
+                              for (auto& c : name)
+                                  c = std::isalnum ((unsigned char) c) ? c : '_';
+                              return name;
+                          });
 
 // Opening a FIFO waits until something writes to it: no reader, the loader and listening
 // alike, ever opens one, and each says why.

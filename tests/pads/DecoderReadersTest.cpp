@@ -103,7 +103,7 @@ TEST_P (DamagedFiles, ReadsOfADamagedFileFailOrGiveTheFramesItHeld)
 
     auto damaged = openPad (file);
     ASSERT_NE (damaged, nullptr);
-    juce::AudioBuffer<float> read (2, damaged->lengthInSamples);
+    juce::AudioBuffer<float> read (2, (int) damaged->lengthInSamples);
     EXPECT_FALSE (damaged->read (&read, 0, read.getNumSamples(), 0, true, true));
 
     damaged = openPad (file);
@@ -119,6 +119,23 @@ TEST_P (DamagedFiles, ReadsOfADamagedFileFailOrGiveTheFramesItHeld)
     }
 
     EXPECT_GT (failed, 0);
+}
+
+// libvorbis, asked to seek and decode on after damage, can divide by zero: an Ogg reader
+// that met damage reads nothing more, even before it (the stream opens its file again).
+TEST (PadReaders, AnOggReaderThatMetDamageReadsNoMore)
+{
+    TemporaryAudioFolder folder;
+    const auto file = withCodec (folder, "damaged", AudioFileType::ogg);
+    testsupport::damageMiddle (file);
+
+    const auto reader = openPad (file);
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> read (2, (int) reader->lengthInSamples);
+    ASSERT_TRUE (reader->read (&read, 0, 1000, 0, true, true)) << "the opening is whole";
+    ASSERT_FALSE (reader->read (&read, 0, read.getNumSamples(), 0, true, true));
+    EXPECT_FALSE (reader->read (&read, 0, 1000, 0, true, true));
+    EXPECT_TRUE (openPad (file)->read (&read, 0, 1000, 0, true, true)) << "opened again, it reads";
 }
 
 const auto caseName = [] (const auto& test) { return std::string (test.param.name); };
