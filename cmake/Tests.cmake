@@ -15,6 +15,10 @@ drovane_add_code_library(drovane_allocation_counter
 drovane_add_code_library(drovane_test_audio
     SOURCES tests/support/PadCorpus.cpp tests/support/PadCorpus.h tests/support/TestAudioFiles.cpp tests/support/TestAudioFiles.h)
 target_compile_definitions(drovane_test_audio PUBLIC DROVANE_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+# Pads made as libraries make them: SoundFonts through the tool's player, sox, encoders.
+drovane_add_code_library(drovane_pad_library
+    CODE drovane_render
+    SOURCES tests/support/PadLibrary.cpp tests/support/PadLibrary.h)
 
 # Editor tests: windows under Xvfb, snapshots of components, pixel checks. Pictures
 # they render land in <build>/pictures.

@@ -82,6 +82,9 @@ PlacementReport describePlacement (const drovane::Placement& placement,
     for (const auto& disagreement : disagreements)
         details.add (drovane::describe (disagreement));
 
+    for (const auto& overruled : placement.overruled)
+        details.add (drovane::describeOverruling (overruled));
+
     size_t foundCount = 0;
     for (int key = 0; key < drovane::numKeys; ++key)
     {

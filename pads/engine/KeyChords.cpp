@@ -11,16 +11,21 @@ namespace
 {
 constexpr float widestOffGrid = 30.0f;   // cents: partials further off the tuned grid are no notes
 constexpr float clearBass = 0.25f;       // of the strongest fundamental, for the bass note
-constexpr float bassBonus = 0.08f;       // what the bass adds to its chord's fit
-constexpr float firstStretchBonus = 0.2f;
+constexpr float bassBonus = 0.12f;       // what the bass adds to its chord's fit
+constexpr float firstStretchBonus = 0.35f;
+constexpr float nearBest = 0.3f;         // a root's fit this far below a stretch's best counts nothing
+constexpr float soundingRoot = 0.25f;    // of the strongest pitch class: a quieter root fits less
 constexpr float soundingStretch = 0.25f; // of the loudest stretch's weight, for the first that counts
 
-// Harmonics by their number and distance from the fundamental in semitones.
+// Harmonics by their distance from the fundamental in semitones, with the most of the
+// fundamental's level each may take: brass, reeds and bright pads carry their second to
+// fifth harmonics nearly as loud as the fundamental.
 struct Harmonic
 {
-    int number, semitones;
+    int semitones;
+    float share;
 };
-constexpr Harmonic harmonics[] { { 2, 12 }, { 3, 19 }, { 4, 24 }, { 5, 28 }, { 6, 31 }, { 8, 36 } };
+constexpr Harmonic harmonics[] { { 12, 1.0f }, { 19, 0.6f }, { 24, 0.7f }, { 28, 0.5f }, { 31, 0.5f }, { 36, 0.5f } };
 
 // Chords a pad is built of: each interval above the root with its weight (the root most).
 struct Chord
@@ -40,7 +45,6 @@ constexpr Chord chords[] {
     { "maj7",   { R, 0, 0, 0, T, 0, 0, T, 0, 0, 0, X } },
     { "7",      { R, 0, 0, 0, T, 0, 0, T, 0, 0, X, 0 } },
     { "min7",   { R, 0, 0, T, 0, 0, 0, T, 0, 0, X, 0 } },
-    { "6",      { R, 0, 0, 0, T, 0, 0, T, 0, X, 0, 0 } },
     { "add9",   { R, 0, X, 0, T, 0, 0, T, 0, 0, 0, 0 } },
     { "madd9",  { R, 0, X, T, 0, 0, 0, T, 0, 0, 0, 0 } },
     { "maj9",   { R, 0, X, 0, T, 0, 0, T, 0, 0, 0, X } },
@@ -52,13 +56,15 @@ float norm (const std::array<float, 12>& values)
     return std::sqrt (std::inner_product (values.begin(), values.end(), values.begin(), 0.0f));
 }
 
-// The cosine between the stretch's chroma and a chord on a root.
+// The cosine between the stretch's chroma and a chord on a root, less where the root
+// itself hardly sounds: E-G-B is an E minor chord, not a C major seventh without its C.
 float fitOf (const std::array<float, 12>& chroma, float chromaNorm, const Chord& chord, int root)
 {
     auto dot = 0.0f;
     for (int interval = 0; interval < 12; ++interval)
         dot += chord.weights[(size_t) interval] * chroma[(size_t) ((root + interval) % 12)];
-    return chromaNorm > 0.0f ? dot / (chromaNorm * norm (chord.weights)) : 0.0f;
+    const auto rootSounds = juce::jmin (1.0f, chroma[(size_t) root] / soundingRoot);
+    return chromaNorm > 0.0f ? rootSounds * dot / (chromaNorm * norm (chord.weights)) : 0.0f;
 }
 
 std::array<float, 12> plainRootFits (const Stretch& stretch)
@@ -86,8 +92,7 @@ Stretch stretchOf (const std::vector<Partial>& partials, float tuningCents)
             notes[(size_t) note] += partial.amplitude;
     }
 
-    // Lowest first, each note claims the part of its harmonics a harmonic series (falling
-    // as one over the harmonic's number) would give them.
+    // Lowest first, each note claims the part of its harmonics a harmonic series would give them.
     for (int note = 0; note < (int) notes.size(); ++note)
     {
         const auto level = notes[(size_t) note];
@@ -95,7 +100,7 @@ Stretch stretchOf (const std::vector<Partial>& partials, float tuningCents)
         {
             const auto above = note + harmonic.semitones;
             if (level > 0.0f && above < (int) notes.size())
-                notes[(size_t) above] = std::max (0.0f, notes[(size_t) above] - level / (float) harmonic.number);
+                notes[(size_t) above] = std::max (0.0f, notes[(size_t) above] - level * harmonic.share);
         }
     }
 
@@ -103,6 +108,8 @@ Stretch stretchOf (const std::vector<Partial>& partials, float tuningCents)
     const auto strongest = *std::max_element (notes.begin(), notes.end());
     if (strongest <= 0.0f)
         return stretch;
+
+    stretch.weight = std::accumulate (notes.begin(), notes.end(), 0.0f);
 
     for (int note = 0; note < (int) notes.size(); ++note)
     {
@@ -142,11 +149,14 @@ std::array<float, 12> tonicScores (const std::vector<Stretch>& stretches)
     const auto first = std::find_if (stretches.begin(), stretches.end(), [&] (const Stretch& s) { return s.weight >= soundingStretch * loudest; });
     auto total = 0.0f;
 
+    // A root counts in a stretch as far as it comes near the stretch's best: the fifth of
+    // a tonic chord fits it partly, and must not gather that over a progression.
     for (const auto& stretch : stretches)
     {
         const auto fits = rootFits (stretch);
+        const auto best = *std::max_element (fits.begin(), fits.end());
         for (int root = 0; root < 12; ++root)
-            scores[(size_t) root] += stretch.weight * fits[(size_t) root];
+            scores[(size_t) root] += stretch.weight * fits[(size_t) root] * juce::jlimit (0.0f, 1.0f, 1.0f - (best - fits[(size_t) root]) / nearBest);
         total += stretch.weight;
     }
 

@@ -13,13 +13,13 @@ struct Stretch
 {
     std::array<float, 12> chroma {};   // the fundamentals' weight per pitch class
     int bass = -1;                     // the pitch class of the lowest clear fundamental, -1 if none
-    float weight = 0.0f;               // how much the stretch counts: its loudness
+    float weight = 0.0f;               // how much the stretch counts: the level of its notes
 };
 
 /** The fundamentals among partials, by pitch class, with the bass: partials off the tuned
     grid are dropped, and each note's harmonics (an octave, a twelfth, two octaves, a
-    major seventeenth above) are taken as its own as far as their level fits a harmonic
-    series, so that they do not count as notes of their own. */
+    major seventeenth above) are taken as its own up to about its own level, so that they
+    do not count as notes of their own. */
 Stretch stretchOf (const std::vector<Partial>& partials, float tuningCents);
 
 /** How well each root's chords fit a stretch, 0 to 1, the bass note's chord counting a

@@ -26,7 +26,7 @@ constexpr float leastPartialShare = 0.02f;    // of the power in range, for stea
 constexpr int fewestNotes = 3;                // partials on the grid, for a pad rather than a stray tone
 constexpr float leastChordFit = 0.75f;        // below, the notes form no chord
 constexpr float fullMargin = 0.25f;           // the lead over the next key that is full confidence
-constexpr float leastConfidence = 0.2f;
+constexpr float leastConfidence = 0.5f;
 constexpr float widestTuning = 47.0f;         // cents: further off, a pad is as near the next key
 
 // The median level change from block to block of the summed channels, in dB: a pad's
@@ -167,8 +167,7 @@ HeardKey KeyDetector::finish()
     const auto frames = spectra->framesIn (count);
     const auto numStretches = juce::jmax (1, (int) std::lround ((double) frames / framesPerStretch));
     std::vector<Partials> partials ((size_t) numStretches);
-    std::vector<float> weights ((size_t) numStretches), power, whole;
-    auto totalWeight = 0.0;
+    std::vector<float> power, whole;
 
     for (int stretch = 0; stretch < numStretches; ++stretch)
     {
@@ -179,10 +178,7 @@ HeardKey KeyDetector::finish()
             for (const auto& channel : low)
                 spectra->addFrame (channel, frame * spectra->hopSize(), power);
 
-        const auto loudness = std::sqrt (std::accumulate (power.begin(), power.end(), 0.0) / juce::jmax (1, last - first));
         partials[(size_t) stretch] = partialsIn (power, spectra->binHz (lowRate));
-        weights[(size_t) stretch] = (float) loudness;
-        totalWeight += loudness;
         whole.resize (power.size(), 0.0f);
         std::transform (whole.begin(), whole.end(), power.begin(), whole.begin(), std::plus<>());
     }
@@ -198,14 +194,14 @@ HeardKey KeyDetector::finish()
     heard.tuningCents = tuningOf (steady.found);
 
     std::vector<Stretch> stretches;
-    auto fit = 0.0f;
-    for (int stretch = 0; stretch < numStretches; ++stretch)
+    auto fit = 0.0f, totalWeight = 0.0f;
+    for (const auto& stretchPartials : partials)
     {
-        stretches.push_back (stretchOf (partials[(size_t) stretch].found, heard.tuningCents));
-        stretches.back().weight = weights[(size_t) stretch];
-        fit += weights[(size_t) stretch] * chordFit (stretches.back());
+        const auto& stretch = stretches.emplace_back (stretchOf (stretchPartials.found, heard.tuningCents));
+        fit += stretch.weight * chordFit (stretch);
+        totalWeight += stretch.weight;
         for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
-            heard.chroma[(size_t) pitchClass] += weights[(size_t) stretch] * stretches.back().chroma[(size_t) pitchClass];
+            heard.chroma[(size_t) pitchClass] += stretch.weight * stretch.chroma[(size_t) pitchClass];
     }
 
     const auto strongestClass = *std::max_element (heard.chroma.begin(), heard.chroma.end());
@@ -221,7 +217,7 @@ HeardKey KeyDetector::finish()
     heard.runnerUp = order[1];
     heard.confidence = juce::jlimit (0.0f, 1.0f, (scores[(size_t) order[0]] - scores[(size_t) order[1]]) / fullMargin);
 
-    if (fit < leastChordFit * (float) totalWeight)
+    if (fit < leastChordFit * totalWeight)
         heard.unsure = Unsure::noChord;
     else if (std::abs (heard.tuningCents) > widestTuning)
         heard.unsure = Unsure::betweenKeys;

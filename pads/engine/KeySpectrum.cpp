@@ -4,18 +4,20 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 
 namespace drovane::listening
 {
 namespace
 {
-constexpr double highestHz = 4000.0;       // the highest partial heard
-constexpr double cutoffHz = 5400.0;        // the decimation filter's middle
-constexpr double transitionHz = 2600.0;    // its width: passes 4 kHz, stops what would fold below 4 kHz
+constexpr double highestHz = 3000.0;       // the highest partial heard
+constexpr double cutoffHz = 5500.0;        // the decimation filter's middle
+constexpr double transitionHz = 4600.0;    // its width: passes 3.2 kHz, stops what would fold below 3.2 kHz
 constexpr double widestBinHz = 1.5;        // a semitone at 55 Hz spans more than two bins
 constexpr double lowestHz = 25.0;          // an organ's low C is 32.7 Hz
 constexpr float peakOverFloor = 4.0f;      // 6 dB over the spectrum's median around it
 constexpr int floorHalfWidth = 16;         // bins on either side the median is taken over
+constexpr int floorStep = 4;               // bins between medians
 
 bool isMainsHum (double hz)
 {
@@ -76,11 +78,16 @@ void Decimator::push (const float* samples, int numSamples, std::vector<float>& 
 
     for (; phase + half < (int) history.size(); phase += factor)
     {
+        // Eight sums side by side, which the compiler keeps in vector registers.
         const auto* first = history.data() + phase - half;
-        auto sum = 0.0f;
-        for (int i = 0; i < length; ++i)
-            sum += taps[(size_t) i] * first[i];
-        output.push_back (sum);
+        std::array<float, 8> sums {};
+        int i = 0;
+        for (; i + 8 <= length; i += 8)
+            for (int lane = 0; lane < 8; ++lane)
+                sums[(size_t) lane] += taps[(size_t) (i + lane)] * first[i + lane];
+        for (; i < length; ++i)
+            sums[0] += taps[(size_t) i] * first[i];
+        output.push_back (std::accumulate (sums.begin(), sums.end(), 0.0f));
     }
 
     const auto used = phase - half;
@@ -107,11 +114,11 @@ int FrameSpectra::framesIn (int count) const noexcept
 
 void FrameSpectra::addFrame (const std::vector<float>& samples, int start, std::vector<float>& into)
 {
-    std::fill (frame.begin(), frame.end(), 0.0f);
     const auto length = juce::jlimit (0, size, (int) samples.size() - start);
 
     for (int i = 0; i < length; ++i)
         frame[(size_t) i] = samples[(size_t) (start + i)] * window[(size_t) i];
+    std::fill (frame.begin() + length, frame.begin() + size, 0.0f);
 
     fft->performFrequencyOnlyForwardTransform (frame.data(), true);
     into.resize ((size_t) (size / 2 + 1), 0.0f);
@@ -129,12 +136,13 @@ Partials partialsIn (const std::vector<float>& power, double binHz)
     const auto lastBin = juce::jmin (bins - 3, (int) (highestHz / binHz));
     std::vector<float> floor ((size_t) juce::jmax (0, bins), 0.0f), around;
 
-    for (int bin = firstBin; bin <= lastBin; ++bin)
+    // The median every few bins, held in between: the floor changes slowly.
+    for (int bin = firstBin; bin <= lastBin; bin += floorStep)
     {
         const auto from = juce::jmax (0, bin - floorHalfWidth), to = juce::jmin (bins - 1, bin + floorHalfWidth);
         around.assign (power.begin() + from, power.begin() + to + 1);
         std::nth_element (around.begin(), around.begin() + (long) around.size() / 2, around.end());
-        floor[(size_t) bin] = around[around.size() / 2];
+        std::fill (floor.begin() + bin, floor.begin() + juce::jmin (lastBin + 1, bin + floorStep), around[around.size() / 2]);
     }
 
     Partials partials;
@@ -167,10 +175,16 @@ float tuningOf (const std::vector<Partial>& partials)
     constexpr int spread = 12;
     constexpr float width = 4.0f;
     std::array<float, 100> histogram {};
+    auto strongest = 0.0f;
+    for (const auto& partial : partials)
+        strongest = juce::jmax (strongest, partial.amplitude);
+
+    // Peaks of the noise floor place nothing: only partials within 26 dB of the strongest count.
+    const auto counts = [&] (const Partial& partial) { return ! isMainsHum (partial.hz) && partial.amplitude >= 0.05f * strongest; };
 
     for (const auto& partial : partials)
     {
-        if (isMainsHum (partial.hz))
+        if (! counts (partial))
             continue;
 
         const auto offset = wrapCents ((float) centsFromA440 (partial.hz));
@@ -190,7 +204,7 @@ float tuningOf (const std::vector<Partial>& partials)
     for (const auto& partial : partials)
     {
         const auto fromPeak = wrapCents ((float) centsFromA440 (partial.hz) - peak);
-        if (! isMainsHum (partial.hz) && std::abs (fromPeak) <= (float) spread)
+        if (counts (partial) && std::abs (fromPeak) <= (float) spread)
         {
             sum += partial.amplitude * fromPeak;
             weights += partial.amplitude;

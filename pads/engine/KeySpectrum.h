@@ -9,11 +9,11 @@
 // the power spectra of its stretches, and the partials standing above their floor.
 namespace drovane::listening
 {
-/** The rate the key is heard at: pitch classes need no partials above 4 kHz. */
+/** The rate the key is heard at: pitch classes need no partials above 3 kHz. */
 inline constexpr double analysisRate = 11025.0;
 
 /** A low-pass and decimation by a whole factor, fed block by block. The cutoff sits
-    between the highest partial heard (4 kHz) and the lowest frequency that would fold
+    between the highest partial heard (3 kHz) and the lowest frequency that would fold
     back below it, at every input rate: a 9 kHz tone at 44.1 kHz must not come back as 2 kHz. */
 class Decimator
 {
@@ -64,7 +64,7 @@ private:
 };
 
 /** The narrow peaks of a power spectrum well above its floor (the median around each),
-    from 25 Hz to 4 kHz, and the share of the power in that range they hold. */
+    from 25 Hz to 3 kHz, and the share of the power in that range they hold. */
 struct Partials
 {
     std::vector<Partial> found;

@@ -112,7 +112,7 @@ std::optional<Placement> placeByListening (PlacedFiles byName, juce::AudioFormat
                 else
                 {
                     nowPlaced[claimant.refused] = true;
-                    if (placed.refused[claimant.refused].weakName)
+                    if (placed.refused[claimant.refused].weakName && placed.refused[claimant.refused].key != key)
                         result.overruled.push_back ({ file, placed.refused[claimant.refused].key, key });
                 }
             }

@@ -3,10 +3,12 @@
 #include "tests/support/PadCorpus.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 // The key heard in a pad: right on every chord family, tuning and noise of the corpus;
 // unsure, never wrong, where there is no key to hear; the file's error for a bad file.
@@ -110,6 +112,122 @@ TEST (KeyDetector, IsUnsureWhereThereIsNoKeyToHear)
     }
 }
 
+// Notes of a sawtooth voice (ten harmonics) held for the whole sound, at a level each.
+float chord (std::initializer_list<std::pair<int, float>> notes, double time)
+{
+    auto sum = 0.0f;
+    for (const auto& [note, level] : notes)
+        sum += level * sawtooth (440.0 * std::exp2 ((note - 69) / 12.0), time);
+    return sum;
+}
+
+constexpr int C = 0, D = 2, A = 9;
+
+float dMajor (double t)
+{
+    return chord ({ { 38, 1.0f }, { 50, 1.0f }, { 54, 1.0f }, { 57, 1.0f } }, t);
+}
+
+TEST (KeyDetector, HearsTheRootOfTheChordWithTheBassDecidingOnlyBetweenChordsThatFitAlike)
+{
+    // A noise band from 6 to 16 kHz, 18 dB over the chord: only a decimation filter scaled
+    // to the input rate keeps it from folding down over the partials.
+    auto noisy = mono (8.0, [] (double t) { return 0.02f * dMajor (t); });
+    {
+        juce::Random random (11);
+        juce::dsp::IIR::Filter<float> highPass, lowPass;
+        highPass.coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, 6000.0f);
+        lowPass.coefficients = juce::dsp::IIR::Coefficients<float>::makeLowPass (rate, 16000.0f);
+        auto band = mono (8.0, [&] (double) { return lowPass.processSample (highPass.processSample (random.nextFloat() - 0.5f)); });
+        band.applyGain (std::pow (10.0f, 18.0f / 20.0f) * noisy.getRMSLevel (0, 0, noisy.getNumSamples()) / band.getRMSLevel (0, 0, band.getNumSamples()));
+        noisy.addFrom (0, 0, band, 0, 0, band.getNumSamples());
+    }
+
+    const struct
+    {
+        const char* what;
+        juce::AudioBuffer<float> audio;
+        int key;
+    } cases[] = {
+        // Shorter than one analysis frame: one frame, padded with silence.
+        { "0.6 s of a D chord", mono (0.6, dMajor), D },
+        // C-E-G over A fits A minor seventh nearly as well as C major: the bass decides.
+        { "A2 under a louder C-E-G", mono (8.0, [] (double t) { return chord ({ { 45, 0.5f }, { 60, 1.0f }, { 64, 1.0f }, { 67, 1.0f } }, t); }), A },
+        // C major over its third and over its fifth: still C, whatever is in the bass.
+        { "C/E", mono (8.0, [] (double t) { return chord ({ { 40, 1.0f }, { 48, 0.8f }, { 55, 0.8f }, { 60, 0.8f }, { 64, 0.6f } }, t); }), C },
+        { "C/G", mono (8.0, [] (double t) { return chord ({ { 43, 0.8f }, { 48, 1.0f }, { 52, 0.8f }, { 60, 0.8f } }, t); }), C },
+        { "a D chord under 6-16 kHz noise 18 dB louder", noisy, D },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto heard = listen (c.audio);
+        EXPECT_EQ (heard.key, c.key) << drovane::describe (heard) << ", confidence " << heard.confidence;
+    }
+}
+
+// Samples a damaged file or a faulty writer leaves: the player hears non-finite ones as
+// silence and clips the rest, and so does listening.
+TEST (KeyDetector, HearsDamagedSamplesAsThePlayerPlaysThem)
+{
+    const auto withSample = [] (float bad)
+    {
+        auto audio = mono (2.0, dMajor);
+        audio.setSample (0, 30000, bad);
+        return audio;
+    };
+    const auto burst = [] (float level)
+    {
+        return mono (8.0, [=] (double t) { return std::fmod (t, 2.0) < 0.01 ? level : 0.3f * dMajor (t); });
+    };
+
+    const struct
+    {
+        const char* what;
+        juce::AudioBuffer<float> audio;
+    } cases[] = {
+        { "one NaN", withSample (std::numeric_limits<float>::quiet_NaN()) },
+        { "one infinity", withSample (std::numeric_limits<float>::infinity()) },
+        { "one sample of 3e38", withSample (3.0e38f) },
+        { "bursts of 96, as a damaged MP3 decodes after a seek", burst (96.0f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto heard = listen (c.audio);
+        EXPECT_EQ (heard.key, std::optional<int> (D)) << drovane::describe (heard);
+        EXPECT_TRUE (std::isfinite (heard.confidence) && std::isfinite (heard.tuningCents));
+    }
+
+    // An A chord at 1e17 plays as a clipped square: whatever is heard, nothing is not a number.
+    const auto huge = listen (mono (4.0, [] (double t) { return 1.0e17f * chord ({ { 45, 1.0f }, { 57, 1.0f }, { 61, 1.0f }, { 64, 1.0f } }, t); }));
+    EXPECT_TRUE (std::isfinite (huge.confidence) && std::isfinite (huge.tuningCents));
+    EXPECT_TRUE (huge.key == std::optional<int> (A) || ! huge.key.has_value()) << *huge.key;
+
+    // A 9 kHz tone at 44.1 kHz folds to 2 kHz without a decimation filter: no key in it.
+    drovane::KeyDetector detector;
+    std::vector<float> tone (4 * 44100);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 9000.0 * (double) i / 44100.0);
+    EXPECT_FALSE (detector.listen (tone.data(), (int) tone.size(), 44100.0).key.has_value());
+}
+
+TEST (KeyDetector, SaysWhichKeysItCouldNotChooseBetween)
+{
+    HeardKey close;
+    close.unsure = Unsure::keysClose;
+    close.best = 0;
+    close.runnerUp = 7;
+    EXPECT_EQ (drovane::describe (close), "C or G fit nearly as well");
+
+    const auto between = listen (mono (6.0, [] (double t) { return sawtooth (110.0 * std::exp2 (50.0 / 1200.0), t); }));
+    EXPECT_EQ (between.unsure, Unsure::betweenKeys);
+    EXPECT_TRUE (drovane::describe (between) == "tuned halfway between A and Bb" || drovane::describe (between) == "tuned halfway between Bb and A")
+        << drovane::describe (between);
+}
+
 TEST (KeyDetector, ReadsTheFileItListensTo)
 {
     const testsupport::TemporaryAudioFolder folder;
@@ -125,6 +243,30 @@ TEST (KeyDetector, ReadsTheFileItListensTo)
     const auto heard = drovane::listenToFile (folder.write ("pad.flac", audio), formats, detector, error);
     ASSERT_TRUE (heard.has_value()) << error;
     EXPECT_EQ (heard->key, 4);
+
+    // The whole head is heard, block by block from where the last ended: a pad opening
+    // with silence, or opening on C and then holding A, is heard in what it holds.
+    const auto opening = [&] (const char* name, const std::function<float (double)>& first)
+    {
+        auto audio = mono (12.0, [&] (double t) { return t < 1.5 ? first (t) : 0.3f * chord ({ { 45, 1.0f }, { 57, 1.0f }, { 60, 1.0f }, { 64, 1.0f } }, t); });
+        return folder.write (name, testsupport::asTestAudio (std::move (audio), rate));
+    };
+    for (const auto& file : { opening ("silence first.wav", [] (double) { return 0.0f; }),
+                              opening ("C first.wav", [] (double t) { return 0.3f * chord ({ { 36, 1.0f }, { 48, 1.0f }, { 52, 1.0f }, { 55, 1.0f } }, t); }) })
+    {
+        const auto heardInFile = drovane::listenToFile (file, formats, detector, error);
+        ASSERT_TRUE (heardInFile.has_value()) << error;
+        EXPECT_EQ (heardInFile->key, std::optional<int> (A)) << file.getFileName() << ": " << drovane::describe (*heardInFile);
+    }
+
+    // Of 32 channels, the first two are heard, as they are played: sound in the 32nd alone is silence.
+    const auto wide = folder.write ("wide.wav", testsupport::TestAudio { testsupport::AudioFileType::wav, 44100.0, 32, 44100 * 2, 16,
+                                                                         [] (int channel, juce::int64 frame) { return channel == 31 ? 0.5f * dMajor ((double) frame / 44100.0) : 0.0f; } });
+    const auto heardWide = drovane::listenToFile (wide, formats, detector, error);
+    ASSERT_TRUE (heardWide.has_value()) << error;
+    EXPECT_EQ (heardWide->unsure, Unsure::silent);
+    EXPECT_EQ (heardWide->channelsHeard, 2);
+    EXPECT_EQ (heardWide->channelsGiven, 32);
 
     // Files that give no audio say why.
     auto cut = folder.write ("cut.wav", testsupport::asTestAudio (testsupport::renderPad ({ 0, 0, 0.0f, false, 8.0 }, 44100.0), 44100.0));

@@ -20,6 +20,15 @@ protected:
         return testsupport::writePad (folder, name, CorpusPad { key % 9, key, 0.0f, false, 8.0 });
     }
 
+    juce::File noise (const juce::String& name) const
+    {
+        juce::AudioBuffer<float> audio (1, 8 * 44100);
+        juce::Random random (5);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, random.nextFloat() - 0.5f);
+        return folder.write (name, testsupport::asTestAudio (std::move (audio), 44100.0));
+    }
+
     std::optional<drovane::Placement> place (const juce::Array<juce::File>& files, const drovane::CarryOn& carryOn = [] (int, int) { return true; })
     {
         return drovane::placeByListening (drovane::placeFilesByName (files), formats, detector, carryOn);
@@ -32,14 +41,7 @@ protected:
 
 TEST_F (KeysByListening, PlacesWhatTheNamesLeaveWhenTheSoundIsSureAndTheKeyFree)
 {
-    const auto noise = folder.write ("Noise.wav", testsupport::asTestAudio ([]
-    {
-        juce::AudioBuffer<float> audio (1, 8 * 44100);
-        juce::Random random (5);
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            audio.setSample (0, i, random.nextFloat() - 0.5f);
-        return audio;
-    }(), 44100.0));
+    const auto noise = this->noise ("Noise.wav");
 
     const juce::Array<juce::File> files {
         pad ("Pad 1.wav", 4),          // E by its sound
@@ -73,6 +75,34 @@ TEST_F (KeysByListening, PlacesWhatTheNamesLeaveWhenTheSoundIsSureAndTheKeyFree)
                                               "Air 2.wav: no key in its name, nor by listening: sounds like F, as another file does\n"
                                               "D and Bb pad.wav: more than one key in its name (D, Bb), nor by listening: sounds like B, which its name does not hold\n"
                                               "Noise.wav: no key in its name, nor by listening: no steady notes to hear a key in");
+}
+
+// Title words giving A weakly do not refuse each other: sure listening places them apart
+// and says whose name it overruled; one listening cannot place keeps its name's key. The
+// keys stay in order whichever way they were placed.
+TEST_F (KeysByListening, SureListeningOverrulesWeakNames)
+{
+    const juce::Array<juce::File> files {
+        pad ("Bb.wav", 10), pad ("Dream A Little.wav", 4), pad ("I Am Pad.wav", 7), noise ("Take a Breath.wav"),
+    };
+
+    const auto placement = place (files);
+    ASSERT_TRUE (placement.has_value());
+    const auto& placed = placement->placed;
+
+    EXPECT_EQ (placed.placedKeys, (std::vector<int> { 4, 7, 9, 10 }));
+    EXPECT_EQ (placed.byKey[4], files[1]);
+    EXPECT_EQ (placed.byKey[7], files[2]);
+    EXPECT_EQ (placed.byKey[9], files[3]);
+    EXPECT_EQ (placed.byKey[10], files[0]);
+    EXPECT_TRUE (placed.refused.empty());
+    EXPECT_EQ (placement->heardKeys, (std::vector<int> { 4, 7 }));
+
+    juce::StringArray overruled;
+    for (const auto& o : placement->overruled)
+        overruled.add (drovane::describeOverruling (o));
+    EXPECT_EQ (overruled.joinIntoString ("\n"), "Dream A Little.wav: sounds like E, the A in its name overruled\n"
+                                                "I Am Pad.wav: sounds like G, the A in its name overruled");
 }
 
 TEST_F (KeysByListening, StopsWhenAskedAndReportsItsProgress)

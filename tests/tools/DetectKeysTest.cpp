@@ -40,7 +40,7 @@ TEST (DetectKeys, PrintsTheKeyByNameAndByListeningForEachFile)
     for (int i = 0; i < 12; ++i)
     {
         const auto columns = juce::StringArray::fromTokens (lines[i], "\t", "");
-        ASSERT_EQ (columns.size(), 5) << lines[i];
+        ASSERT_EQ (columns.size(), 6) << lines[i];
         EXPECT_EQ (columns[0], files[i].getFullPathName());
         EXPECT_EQ (columns[1], "-");
         EXPECT_EQ (columns[2], drovane::keyNames[(size_t) testsupport::unnamedPadKeys[(size_t) i]]) << lines[i];
@@ -50,7 +50,41 @@ TEST (DetectKeys, PrintsTheKeyByNameAndByListeningForEachFile)
     }
 
     EXPECT_TRUE (lines[12].startsWith (files[12].getFullPathName() + "\tC\tA\t")) << lines[12];
+    EXPECT_TRUE (lines[12].endsWith ("\t")) << "a strong name is not overruled: " << lines[12];
     EXPECT_TRUE (lines[13].startsWith (silence.getFullPathName() + "\t-\tunsure\t0.00\t")) << lines[13];
+    EXPECT_TRUE (lines[13].endsWith ("\tit is silent")) << lines[13];
+}
+
+// The note column: a title word's key overruled, the keys listening could not choose
+// between, and the channels heard of a file wider than Velloran plays (the others are not
+// heard, as they are not played).
+TEST (DetectKeys, SaysWhatListeningOverruledAndWhatItCouldNotTell)
+{
+    const testsupport::TemporaryAudioFolder folder;
+    const auto dream = testsupport::writePad (folder, "Dream A Little.wav", CorpusPad { 0, 4, 0.0f, false, 8.0 });
+    const auto between = folder.write ("Between.wav", testsupport::TestAudio { testsupport::AudioFileType::wav, 44100.0, 1, 44100 * 6, 16, [] (int, juce::int64 frame)
+    {
+        // A sawtooth drone 50 cents above A: as near Bb as A.
+        auto sum = 0.0;
+        for (int h = 1; h <= 8; ++h)
+            sum += std::sin (juce::MathConstants<double>::twoPi * h * 110.0 * std::exp2 (50.0 / 1200.0) * (double) frame / 44100.0) / h;
+        return (float) (0.3 * sum);
+    } });
+    const auto wide = folder.write ("Wide.wav", testsupport::TestAudio { testsupport::AudioFileType::wav, 44100.0, 32, 44100 * 2, 16, [] (int channel, juce::int64 frame)
+    {
+        return channel == 31 ? 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double) frame / 44100.0) : 0.0f;
+    } });
+
+    const auto run = toolrun::runTool (folder.folder(), { "--detect-keys", dream.getFullPathName(), between.getFullPathName(), wide.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    const auto lines = linesOf (run.out);
+    ASSERT_EQ (lines.size(), 3) << run.out;
+
+    EXPECT_TRUE (lines[0].startsWith (dream.getFullPathName() + "\tA\tE\t")) << lines[0];
+    EXPECT_TRUE (lines[0].endsWith ("\tthe A in its name overruled by listening")) << lines[0];
+    EXPECT_TRUE (lines[1].contains ("\tunsure\t")) << lines[1];
+    EXPECT_TRUE (lines[1].endsWith ("\ttuned halfway between A and Bb") || lines[1].endsWith ("\ttuned halfway between Bb and A")) << lines[1];
+    EXPECT_TRUE (lines[2].endsWith ("\tit is silent; heard channels 1 and 2 of 32, the ones Velloran plays")) << lines[2];
 }
 
 TEST (DetectKeys, SaysWhyAFileCouldNotBeReadAndExitsWithOne)
@@ -101,5 +135,14 @@ TEST (PadFolder, FilesWhoseNamesGiveNoKeyArePlacedByListeningAndTheSummarySaysSo
     EXPECT_EQ (options->padFilesHeard.joinIntoString ("\n"),
                "\"Pad 1.wav\" placed on E by listening\n"
                "Warm C.wav: named C, sounds like A (placed by its name)");
+
+    // Two files whose titles give A weakly are placed apart by their sound, not refused.
+    testsupport::writePad (folder, "Dream A Little.wav", CorpusPad { 0, 7, 0.0f, false, 8.0 });
+    testsupport::writePad (folder, "I Am Pad.wav", CorpusPad { 1, 9, 0.0f, false, 8.0 });
+    const auto again = parseOptions ({ "--pads", folder.folder().getFullPathName() }, error);
+    ASSERT_TRUE (again.has_value()) << error;
+    EXPECT_TRUE (again->padFilesHeard.contains ("\"Dream A Little.wav\" placed on G by listening (the A in its name overruled)"))
+        << again->padFilesHeard.joinIntoString ("\n");
+    EXPECT_TRUE (again->padFilesHeard.contains ("\"I Am Pad.wav\" placed on A by listening")) << again->padFilesHeard.joinIntoString ("\n");
 }
 } // namespace

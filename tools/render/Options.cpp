@@ -8,6 +8,7 @@
 #include "pads/engine/PadFormats.h"
 #include "shared/KeyFromFileName.h"
 
+#include <algorithm>
 #include <map>
 
 namespace
@@ -144,8 +145,12 @@ void readPadFolder (Options& options, const juce::String& path, juce::String& er
             options.skippedPadFiles.push_back ({ refused, placement.notHeard[i] });
     }
     for (const auto key : placement.heardKeys)
-        options.padFilesHeard.add ("\"" + placed.byKey[(size_t) key].getFileName() + "\" placed on "
-                                   + drovane::keyNames[(size_t) key] + " by listening");
+    {
+        const auto& file = placed.byKey[(size_t) key];
+        const auto overruled = std::find_if (placement.overruled.begin(), placement.overruled.end(), [&] (const auto& o) { return o.file == file; });
+        options.padFilesHeard.add ("\"" + file.getFileName() + "\" placed on " + drovane::keyNames[(size_t) key] + " by listening"
+                                   + (overruled != placement.overruled.end() ? juce::String (" (the ") + drovane::keyNames[(size_t) overruled->named] + " in its name overruled)" : juce::String()));
+    }
     for (const auto& disagreement : placement.disagreements)
         options.padFilesHeard.add (drovane::describe (disagreement) + " (placed by its name)");
     for (const auto& [key, names] : sharing)
