@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libsoxr-dev
   xvfb xauth lilv-utils
-  libfluidsynth-dev timgm6mb-soundfont sox lame
+  libfluidsynth-dev timgm6mb-soundfont sox lame python3
   fluid-soundfont-gm musescore-general-soundfont-small opl3-soundfont vorbis-tools flac libqm-dsp-dev
   ardour ardour-lv2-plugins jalv jackd2 libjack-jackd2-dev
   dpkg-dev lintian desktop-file-utils help2man xdotool
