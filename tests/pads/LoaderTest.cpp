@@ -155,7 +155,8 @@ TEST_F (PadLoader, EveryInputEndsInItsStatusWithOnlyItsOwnKeyTouched)
         const auto file = c.make();
         EXPECT_EQ (probe.load (0, file), c.status);
         EXPECT_EQ (processor.getFileName (0), file.getFileName());   // kept whatever the outcome
-        EXPECT_EQ (probe.stream (0) != nullptr, c.status == ready);
+        // A key whose own file failed may be filled from its neighbour, never play its own.
+        EXPECT_EQ (probe.stream (0) != nullptr && ! processor.getFill (0).has_value(), c.status == ready);
         if (c.status == ready)
         {
             EXPECT_EQ (playedFile (0), file);
