@@ -108,7 +108,7 @@ private:
     PlacementReport report;        // shown on the file button until the next action
     PlacementJob placementJob;     // files being listened to before they are placed
 
-    juce::TooltipWindow tooltipWindow { this, 700 };
+    juce::TooltipWindow tooltipWindow { &zoom.content, 700 };   // in the content, so that tips zoom too
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaneEditor)
 };

@@ -149,7 +149,7 @@ TEST_F (EditorTest, PicturesOfFilesThatCannotPlay)
 TEST_F (EditorTest, HasATooltipWindow)
 {
     juce::TooltipWindow* tooltips = nullptr;
-    for (auto* component : editor->getChildren())
+    for (auto* component : editor->zoom.content.getChildren())
         if (auto* window = dynamic_cast<juce::TooltipWindow*> (component))
             tooltips = window;
 
