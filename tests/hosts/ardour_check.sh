@@ -112,7 +112,7 @@ check_audible() {
     local level
     level=$(rms_db "$EXPORT_DIR/$1.wav")
     echo "$1 export: RMS $level dB"
-    awk -v l="$level" 'BEGIN { exit !(l > -60) }' || { echo "the $1 export is silent"; exit 1; }
+    awk -v l="$level" 'BEGIN { exit !(l != "-inf" && l + 0 > -60) }' || { echo "the $1 export is silent"; exit 1; }
 }
 
 before=$(plugin_state "$SESSION_DIR/before.ardour")
