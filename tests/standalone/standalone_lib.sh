@@ -28,6 +28,13 @@ display_pid=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(cat "$work/display")
+# Under load the number can be written before the display answers: wait until it does.
+for _ in $(seq 100); do
+    xdotool getdisplaygeometry > /dev/null 2>&1 && break
+    kill -0 "$display_pid" 2> /dev/null || fail "Xvfb on $DISPLAY ended: $(cat "$work/xvfb.log")"
+    sleep 0.1
+done
+xdotool getdisplaygeometry > /dev/null 2>&1 || fail "Xvfb did not answer on $DISPLAY"
 
 # One server name per build folder and app: a run cut short leaves an entry that the
 # next run of the same check takes over, and other checks never collide with it. A check

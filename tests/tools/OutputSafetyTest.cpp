@@ -206,7 +206,20 @@ TEST_P (HostileOutputTest, IsRefusedBeforeRenderingAndLeftAsItWas)
     const auto before = Snapshot::of (target);
     const auto padBefore = Snapshot::of (pad);
 
-    const auto run = toolrun::runTool (folder.folder(), renderWith (outputs), { GetParam().unprivileged });
+    toolrun::RunAs as;
+    as.unprivileged = GetParam().unprivileged;
+    if (as.unprivileged && ! toolrun::nobodyCanRun (as.program))
+    {
+        // The build lies where the unprivileged user cannot reach it: a copy in the test's folder.
+        const auto copy = folder.folder().getChildFile ("drovane-render");
+        ASSERT_TRUE (juce::File (as.program).copyFileTo (copy));
+        ::chmod (copy.getFullPathName().toRawUTF8(), 0755);
+        if (! toolrun::nobodyCanRun (copy.getFullPathName()))
+            GTEST_SKIP() << "the unprivileged user can reach neither the tool nor a copy of it in " << folder.folder().getFullPathName();
+        as.program = copy.getFullPathName().toStdString();
+    }
+
+    const auto run = toolrun::runTool (folder.folder(), renderWith (outputs), as);
     EXPECT_EQ (run.exitCode, 1) << run.err;
     EXPECT_TRUE (run.err.contains (GetParam().refusal)) << run.err;
     EXPECT_TRUE (run.out.isEmpty()) << "rendered before refusing:\n" << run.out;

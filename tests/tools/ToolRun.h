@@ -24,7 +24,20 @@ struct RunAs
 {
     bool unprivileged = false;           // as a user who owns nothing here (root drops to nobody)
     rlim_t largestFile = RLIM_INFINITY;  // a disk that fills up
+    std::string program = DROVANE_RENDER;  // a copy of the tool elsewhere
 };
+
+// Whether the unprivileged user can run the program at path: a build inside a private
+// folder (what mktemp -d makes, mode 0700) is out of its reach.
+inline bool nobodyCanRun (const juce::String& path)
+{
+    const auto child = fork();
+    if (child == 0)
+        _exit (setgid (nobody) == 0 && setuid (nobody) == 0 && access (path.toRawUTF8(), X_OK) == 0 ? 0 : 1);
+    int status = 0;
+    waitpid (child, &status, 0);
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
 
 inline juce::File outFileIn (const juce::File& scratch) { return scratch.getChildFile ("run.out"); }
 inline juce::File errFileIn (const juce::File& scratch) { return scratch.getChildFile ("run.err"); }
@@ -33,7 +46,7 @@ inline juce::File errFileIn (const juce::File& scratch) { return scratch.getChil
 inline pid_t startTool (const juce::File& scratch, const juce::StringArray& arguments, RunAs as = {})
 {
     const auto outFile = outFileIn (scratch), errFile = errFileIn (scratch);
-    std::vector<std::string> command { DROVANE_RENDER };
+    std::vector<std::string> command { as.program };
     for (const auto& argument : arguments)
         command.push_back (argument.toStdString());
 

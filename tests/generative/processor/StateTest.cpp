@@ -132,7 +132,7 @@ TEST (State, RoundTripRestoresEverythingButRun)
 TEST (State, EveryParameterReadsAsSavedAsSoonAsARestoreReturns)
 {
     DrovaneV2Processor processor;
-    testsupport::expectEveryParameterRestored (processor, { "run" });
+    testsupport::expectEveryParameterRestored (processor, { "run" }, [&] { processor.syncRootButtons(); });
 }
 
 // Nothing that began before a restore (the timer mirroring the root into the key buttons,
