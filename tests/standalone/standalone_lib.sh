@@ -23,7 +23,9 @@ trap cleanup EXIT
 fail() { echo "FAILED: $*"; [ ! -f "$work/app.log" ] || { echo "app output:"; cat "$work/app.log"; }; exit 1; }
 
 # A display of our own: checks side by side must not click into each other's windows.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+# No reset when its last client leaves (the app's own check for a display is one): a
+# resetting server refuses whoever connects meanwhile.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 display_pid=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
