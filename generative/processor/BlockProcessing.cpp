@@ -83,14 +83,10 @@ bool DrovaneV2Processor::isTransportMode() const
 }
 
 //==============================================================================
-DrovaneV2Processor::HostPosition DrovaneV2Processor::readHostPosition (juce::AudioPlayHead* currentPlayHead)
+DrovaneV2Processor::HostPosition DrovaneV2Processor::readHostPosition (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position)
 {
     HostPosition host;
 
-    if (currentPlayHead == nullptr)
-        return host;
-
-    const auto position = currentPlayHead->getPosition();
     if (! position.hasValue())
         return host;
 
@@ -117,7 +113,7 @@ void DrovaneV2Processor::process (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (n <= 0)
         return;
 
-    const auto host = readHostPosition (getPlayHead());
+    const auto host = readHostPosition (hostPosition.next (getPlayHead(), n, hostSampleRate));
     const auto transportMode = isTransportMode();
     followHostTransport (host, n, transportMode);
 

@@ -4,6 +4,7 @@
 #include "generative/processor/ParameterIds.h"
 #include "generative/engine/PitchGrid.h"
 #include "generative/engine/Settings.h"
+#include "shared/HeldHostPosition.h"
 #include "shared/KeyNames.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -127,7 +128,7 @@ private:
     struct InputEvent;
     struct Routing;
 
-    static HostPosition readHostPosition (juce::AudioPlayHead* currentPlayHead);
+    static HostPosition readHostPosition (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position);
     void process (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool bypassed);
     bool isTransportMode() const;
     void followHostTransport (const HostPosition& host, int numSamples, bool transportMode);
@@ -148,6 +149,12 @@ private:
     // a restore installs new ones, so that neither writes over the other's; never on the audio thread.
     std::mutex rootParametersLock;
 
+    // Restores begun and ended (odd while one runs) and the root the last one installed: a root
+    // change heard on another thread meanwhile must not outlast it, and the listener may not wait.
+    std::atomic<unsigned> rootRestores { 0 };
+    std::atomic<int> restoredRoot { 0 };
+    void storeHeardRoot (int root);
+
     std::atomic<int> currentProgram { 3 };
     std::array<std::atomic<float>*, numIds> parameterValues {};
     std::array<std::array<std::atomic<float>*, numModulatorFields>, numModulators> modulatorValues {};
@@ -158,6 +165,7 @@ private:
     std::array<std::array<std::uint16_t, 128>, 16> consumedTriggers {};
     std::atomic<bool> resetRequest { false };
     double hostSampleRate = 44100.0;
+    drovane::HeldHostPosition hostPosition { wrapperType };   // the transport, also between the blocks the host says nothing of
     std::int64_t expectedPosition = 0;
     bool expectedPositionValid = false;
 

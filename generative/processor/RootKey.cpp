@@ -27,7 +27,7 @@ void DrovaneV2Processor::parameterChanged (const juce::String& parameterID, floa
 
     if (parameterID == drovanev2::idOf (drovanev2::ParameterIndex::root))
     {
-        currentRoot.store (juce::jlimit (0, numKeys - 1, juce::roundToInt (newValue)));
+        storeHeardRoot (juce::jlimit (0, numKeys - 1, juce::roundToInt (newValue)));
         return;
     }
 
@@ -38,10 +38,25 @@ void DrovaneV2Processor::parameterChanged (const juce::String& parameterID, floa
     {
         if (parameterID == drovanev2::keyParameterIds[(size_t) key])
         {
-            currentRoot.store (key);
+            storeHeardRoot (key);
             return;
         }
     }
+}
+
+// A change heard while a restore runs on another thread was written before the restore
+// wrote its own values, and gives way to it; one whose store may have landed after the
+// restore's puts the restored root back.
+void DrovaneV2Processor::storeHeardRoot (int root)
+{
+    const auto restoresBefore = rootRestores.load();
+    if ((restoresBefore & 1) != 0)
+        return;
+
+    currentRoot.store (root);
+
+    if (rootRestores.load() != restoresBefore)
+        currentRoot.store (restoredRoot.load());
 }
 
 void DrovaneV2Processor::requestRoot (int key)
@@ -88,8 +103,11 @@ void DrovaneV2Processor::replaceParameterState (const juce::ValueTree& newState,
     // The new tree's "root" and key buttons would otherwise each set the root on their way in.
     const std::lock_guard lock (rootParametersLock);
     const ScopedRootFeedback guard (this);
+    restoredRoot.store (root);
+    rootRestores.fetch_add (1);
     currentRoot.store (root);
     drovane::restoreParameters (parameters, newState);
+    rootRestores.fetch_add (1);
 }
 
 std::uint64_t DrovaneV2Processor::selectedPitches() const

@@ -8,7 +8,7 @@ void DrovaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     if (isNonRealtime())
         waitForOpeningFiles();
 
-    followTransport();
+    followTransport (buffer.getNumSamples());
     acquireBank();
 
     // A request already set the selection when it was made. What this block selects by
@@ -41,14 +41,13 @@ void DrovaneProcessor::waitForOpeningFiles()
         loadFinished.wait ((int) (deadline - now));
 }
 
-void DrovaneProcessor::followTransport()
+void DrovaneProcessor::followTransport (int numSamples)
 {
-    if (! isOn (playbackMode->load()))
-        return;
+    // Read in either mode, so that the held position keeps counting the samples played.
+    const auto position = hostPosition.next (getPlayHead(), numSamples, getSampleRate());
 
-    const auto* host = getPlayHead();
-    const auto position = host != nullptr ? host->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
-    playing.store (position.hasValue() && position->getIsPlaying());
+    if (isOn (playbackMode->load()))
+        playing.store (position.hasValue() && position->getIsPlaying());
 }
 
 PadPlayer::BlockSettings DrovaneProcessor::blockSettings()

@@ -70,5 +70,6 @@ bool DrovaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 int DrovaneProcessor::getNumPrograms() { return 1; }
 int DrovaneProcessor::getCurrentProgram() { return 0; }
 void DrovaneProcessor::setCurrentProgram (int) {}
-const juce::String DrovaneProcessor::getProgramName (int) { return {}; }
+// Hosts list the one program by this name (an LV2 host as a preset): an empty one showed as a blank entry.
+const juce::String DrovaneProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
 void DrovaneProcessor::changeProgramName (int, const juce::String&) {}

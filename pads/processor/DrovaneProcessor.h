@@ -3,6 +3,7 @@
 #include "pads/engine/KeyFill.h"
 #include "pads/engine/PadPlayer.h"
 #include "pads/processor/LoadState.h"
+#include "shared/HeldHostPosition.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -124,6 +125,9 @@ private:
     /** The bank the player took its newest streams from; audio thread only. */
     Bank* currentBank = nullptr;
 
+    /** The host's transport, also between the blocks it says nothing of; audio thread only. */
+    drovane::HeldHostPosition hostPosition { wrapperType };
+
     void run() override;
     void runLoaderPass();
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -140,7 +144,7 @@ private:
 
     // Steps of processBlock.
     void waitForOpeningFiles();
-    void followTransport();
+    void followTransport (int numSamples);
     PadPlayer::BlockSettings blockSettings();
     void publishLevels();
 

@@ -17,6 +17,11 @@ if grep -E '^\s*Author (Email|Homepage):\s*(file:|$)' <<< "$info"; then
     echo "$uri: the author's e-mail or homepage is empty in $lv2/dsp.ttl"; exit 1
 fi
 
+# Each preset is listed by its label: an empty one is a blank entry in a host's menu.
+if grep -n 'rdfs:label ""' "$lv2"/*.ttl; then
+    echo "$uri: a preset or port without a label in $lv2"; exit 1
+fi
+
 count=$(grep -c 'a lv2:Parameter' "$lv2/dsp.ttl")
 [ "$count" -eq "$expected" ] || { echo "$lv2/dsp.ttl declares $count parameters, expected $expected"; exit 1; }
 echo "$uri: VST3 and LV2 bundles found, $count parameters"

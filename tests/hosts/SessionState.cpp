@@ -2,9 +2,10 @@
 // project reopened with other pad files would hold it. Ardour keeps a VST3's state as
 // base64 of a preset stream ("VST3" header, the component's bytes, a chunk list) and a
 // JUCE LV2 plug-in's as the framework's own base64 text of the plug-in's bytes.
-//   session_state <vst3|lv2> <saved text> [file<key>=<path> | selectedKey=<key> ...]
+//   session_state <vst3|lv2> <saved text> [file<key>=<path> | selectedKey=<key> | <parameter id>=<value> ...]
 // prints the edited text, written as the plug-in writes its state; with no edits it
-// prints the state's XML instead.
+// prints the state's XML instead. The saved text "new" (LV2 only) starts from a state
+// with no files and every parameter at its default, for hosts loaded with a state of ours.
 #include "pads/processor/PadState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -53,6 +54,19 @@ juce::String savedText (const juce::String& format, const juce::MemoryBlock& byt
     stream.writeInt64 ((juce::int64) bytes.getSize());
     return juce::Base64::toBase64 (stream.getData(), stream.getDataSize());
 }
+void setParameter (PadState& state, const juce::String& id, double value)
+{
+    if (! state.parameters.isValid())
+        state.parameters = juce::ValueTree (PadState::parametersType);
+    auto parameter = state.parameters.getChildWithProperty ("id", id);
+    if (! parameter.isValid())
+    {
+        parameter = juce::ValueTree ("PARAM");
+        parameter.setProperty ("id", id, nullptr);
+        state.parameters.appendChild (parameter, nullptr);
+    }
+    parameter.setProperty ("value", value, nullptr);
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -64,7 +78,9 @@ int main (int argc, char* argv[])
     }
     const juce::String format (argv[1]);
     juce::MemoryBlock header;
-    const auto bytes = pluginBytes (format, juce::String (argv[2]).trim(), header);
+    auto bytes = pluginBytes (format, juce::String (argv[2]).trim(), header);
+    if (format == "lv2" && juce::String (argv[2]) == "new")
+        writePadState ({}, bytes);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
     if (xml == nullptr)
     {
@@ -92,6 +108,8 @@ int main (int argc, char* argv[])
             state->selectedKey = value.getIntValue();
         else if (name.startsWith ("file") && PadPlayer::isKey (key))
             state->files[(size_t) key] = juce::File (value);
+        else if (name.isNotEmpty() && value.containsOnly ("0123456789.-"))
+            setParameter (*state, name, value.getDoubleValue());
         else
         {
             std::cerr << "session_state: cannot set " << name << "\n";

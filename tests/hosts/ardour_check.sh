@@ -57,16 +57,18 @@ export SESSION_DIR=$work/session EXPORT_DIR=$work/export EXPORT_SECONDS=8
 # ("Port already exists", then "basic_string: construction from null is not valid") and
 # while it closes a session it has reopened and exported (heap corruption, seen with only
 # its own synth on the track). A stage that ends by a signal is run again, alone, from
-# the session as it was before the stage, at most stage_attempts times in all; a stage
-# whose checks fail is not.
-stage_attempts=5
+# the session as it was before the stage (a fresh copy, or for "create" no folder at all)
+# and the dummy backend under a new name, at most stage_attempts times in all; a stage
+# whose checks fail is not. Under load Ardour aborted 4 of 5 track creations with only
+# its own synth: ten attempts outlast that.
+stage_attempts=10
 run_stage() {
     local stage=$1 attempt=1 status
     rm -rf "$work/before-stage"
     [ ! -d "$SESSION_DIR" ] || cp -a "$SESSION_DIR" "$work/before-stage"
     while :; do
         status=0
-        STAGE=$stage timeout 180 ardour7-lua "$here/ardour_session.lua" > "$work/$stage.log" 2>&1 || status=$?
+        STAGE=$stage BACKEND_NAME=drovane-$stage-$attempt timeout 180 ardour7-lua "$here/ardour_session.lua" > "$work/$stage.log" 2>&1 || status=$?
         grep -q "stage $stage done" "$work/$stage.log" && return 0
         if [ "$status" -le 128 ] || [ "$status" -eq 124 ] || [ "$attempt" -ge "$stage_attempts" ]; then
             cat "$work/$stage.log"
@@ -112,7 +114,7 @@ check_audible() {
     local level
     level=$(rms_db "$EXPORT_DIR/$1.wav")
     echo "$1 export: RMS $level dB"
-    awk -v l="$level" 'BEGIN { exit !(l > -60) }' || { echo "the $1 export is silent"; exit 1; }
+    awk -v l="$level" 'BEGIN { exit !(l != "-inf" && l + 0 > -60) }' || { echo "the $1 export is silent"; exit 1; }
 }
 
 before=$(plugin_state "$SESSION_DIR/before.ardour")

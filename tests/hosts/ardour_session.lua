@@ -8,7 +8,9 @@
 --   SYNTH_ID    LV2 synth after a MIDI effect
 --   PARAMS      "id:Display name:plain value:min:max" entries separated by ";"
 
-AudioEngine:set_backend ("None (Dummy)", "", "")
+-- The dummy backend under a name of this attempt's own (ardour_check.sh retries a stage
+-- Ardour aborted in), so that nothing of an earlier attempt's ports can be taken for its own.
+AudioEngine:set_backend ("None (Dummy)", os.getenv ("BACKEND_NAME") or "", "")
 
 local rate = 48000
 local env = os.getenv

@@ -3,9 +3,12 @@
 # card, local sockets only): a looping MIDI sequence plays into Ostrevo, whose MIDI
 # output feeds Velloran and a MIDI monitor. Each jalv runs for a few seconds and must
 # exit cleanly by itself, without errors, while Ostrevo's output carries the notes.
-# usage: jalv_check.sh <Ostrevo bundle> <Ostrevo URI> <Velloran bundle> <Velloran URI>
+# Then Velloran alone, in Transport mode with a pad from its saved state, while JACK's
+# transport rolls: jalv sends the position only when the transport changes, and the pad
+# must sound all the same.
+# usage: jalv_check.sh <Ostrevo bundle> <Ostrevo URI> <Velloran bundle> <Velloran URI> <session_state>
 set -euo pipefail
-ostrevo=$2 velloran=$4
+ostrevo=$2 velloran=$4 session_state=$5
 lv2_path=$(dirname "$1"):$(dirname "$3")
 run_seconds=5
 
@@ -67,4 +70,32 @@ notes=$(grep -c 'note on' "$work/monitor.log" || true)
 echo "MIDI notes passed through Ostrevo: $notes"
 [ "$notes" -ge 2 ] || { cat "$work/monitor.log" | head -20; echo "no notes came out of Ostrevo"; status=1; }
 [ "$status" -eq 0 ] && echo "both LV2 bundles ran in jalv for $run_seconds s with MIDI in and exited cleanly"
-exit "$status"
+[ "$status" -eq 0 ] || exit "$status"
+
+# jalv takes a JUCE plug-in's settings from a saved state only: a folder as jalv saves one.
+sox -n -r 48000 -c 2 -b 16 "$work/c.wav" synth 4 sine 261.63 gain -6
+mkdir "$work/state"
+text=$("$session_state" lv2 new "file0=$work/c.wav" playbackMode=1 fade=0.1 volume=1)
+cat > "$work/state/manifest.ttl" <<TTL
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .
+<state.ttl> a pset:Preset ; lv2:appliesTo <$velloran> ; rdfs:seeAlso <state.ttl> .
+TTL
+cat > "$work/state/state.ttl" <<TTL
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix state: <http://lv2plug.in/ns/ext/state#> .
+<> a pset:Preset ; lv2:appliesTo <$velloran> ; state:state [ <$velloran:StateString> "$text" ] .
+TTL
+echo play | jack_transport > /dev/null 2>&1
+jalv -x -n transport -l "$work/state" "$velloran" < <(sleep 10) > "$work/transport.log" 2>&1 &
+pids+=($!)
+wait_port transport:audio_out_1
+jack_rec -f "$work/transport.wav" -d 3 -b 16 transport:audio_out_1 > "$work/jack_rec.log" 2>&1 &
+recorder=$!; pids+=($recorder)
+for _ in $(seq 50); do jack_lsp 2> /dev/null | grep -qxF jackrec:input1 && break; sleep 0.1; done
+timeout 30 tail --pid="$recorder" -f /dev/null || { echo "jack_rec did not finish"; exit 1; }
+level=$(sox "$work/transport.wav" -n stats 2>&1 | awk '/^RMS lev dB/ { print $4 }')
+echo "Velloran in Transport mode with JACK's transport rolling: RMS $level dB"
+awk -v l="$level" 'BEGIN { exit !(l != "-inf" && l + 0 > -40) }' || { cat "$work/transport.log"; echo "Velloran stayed silent while the transport rolled"; exit 1; }

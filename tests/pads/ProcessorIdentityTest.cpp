@@ -16,7 +16,7 @@ TEST (PadProcessorIdentity, IsTheVelloranInstrument)
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
 }
 
-TEST (PadProcessorIdentity, HasOneEmptyProgram)
+TEST (PadProcessorIdentity, HasOneProgramWithAName)
 {
     DrovaneProcessor processor;
     processor.setCurrentProgram (3);
@@ -24,7 +24,8 @@ TEST (PadProcessorIdentity, HasOneEmptyProgram)
 
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Default") << "a host lists it, an LV2 host as a preset";
+    EXPECT_EQ (processor.getProgramName (1), "");
 }
 
 TEST (PadProcessorIdentity, AcceptsOnlyStereoOrMonoOutputWithoutInput)

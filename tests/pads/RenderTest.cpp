@@ -2,6 +2,7 @@
 #include "tests/pads/RenderFixture.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/FakePlayHead.h"
+#include "tests/support/ScopedPluginFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,44 @@ TEST_F (PadRender, TransportModeTakesThePlayStateFromTheHost)
     }
 
     processor.setPlayHead (nullptr);
+}
+
+// An LV2 host sends its position when its transport changes, not with every block.
+TEST (PadTransport, APositionSentOnceHoldsOnlyWhereTheFormatSendsItOnChange)
+{
+    using Format = juce::AudioProcessor::WrapperType;
+    struct Case { Format format; bool playsOn; };
+    const Case cases[] = { { Format::wrapperType_LV2, true }, { Format::wrapperType_VST3, false }, { Format::wrapperType_Undefined, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (c.format));
+        testsupport::FakePlayHead host;   // outlives the processor, which points to it
+        const auto processor = [&c]
+        {
+            const testsupport::ScopedPluginFormat format (c.format);
+            return std::make_unique<DrovaneProcessor>();
+        }();
+        processor->setPlayHead (&host);
+        processor->prepareToPlay (48000.0, 512);
+        testsupport::setPlain (processor->parameters, "playbackMode", 1.0f);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        const auto block = [&] { processor->processBlock (buffer, midi); return processor->playing.load(); };
+
+        host.play (0);
+        EXPECT_TRUE (block());
+        host.hasPosition = false;
+        block();
+        EXPECT_EQ (block(), c.playsOn);
+
+        host.hasPosition = true;
+        host.stop();
+        EXPECT_FALSE (block());
+        host.hasPosition = false;
+        EXPECT_FALSE (block()) << "a stop holds as well";
+    }
 }
 
 //==============================================================================

@@ -88,7 +88,7 @@ TEST_F (PadState, FilesAndKeyComeBackInAFreshInstanceStopped)
 TEST (PadStateRestoration, EveryParameterReadsAsSavedAsSoonAsARestoreReturns)
 {
     DrovaneProcessor processor;
-    testsupport::expectEveryParameterRestored (processor, { "play" });
+    testsupport::expectEveryParameterRestored (processor, { "play" }, [&] { processor.syncControllerParameters(); });
 }
 
 // Nothing that began before a restore (the timer mirroring the selected key into the pads,

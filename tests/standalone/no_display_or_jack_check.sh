@@ -9,8 +9,22 @@ app=$1 app_name=$2
 jack=no
 source "$(dirname "$0")/standalone_lib.sh"
 
-unserved=$((${DISPLAY#:} + 1))
-while [ -e "/tmp/.X11-unix/X$unserved" ]; do unserved=$((unserved + 1)); done
+# A display no X server can serve while this check runs: the check holds its socket name
+# (Linux's abstract one, which every X server there takes) and never answers on it. Any
+# other free-looking number may be taken by another server on a shared machine.
+perl -MSocket -e '
+    my $parent = getppid();
+    for my $n (4000 .. 9999) {
+        socket (my $s, AF_UNIX, SOCK_STREAM, 0) or die "socket: $!";
+        next unless bind ($s, pack_sockaddr_un ("\0/tmp/.X11-unix/X$n"));
+        $| = 1; print "$n\n";
+        sleep 1 while getppid() == $parent;
+        exit 0;
+    }
+    die "no free display name\n";' > "$work/unserved" 2>&1 &
+for _ in $(seq 50); do [ -s "$work/unserved" ] && break; sleep 0.1; done
+unserved=$(cat "$work/unserved")
+[[ "$unserved" =~ ^[0-9]+$ ]] || fail "could not hold a display name: $unserved"
 for display in "" ":$unserved"; do
     status=0
     if [ -z "$display" ]; then

@@ -25,12 +25,20 @@ trap cleanup EXIT
 fail() { echo "FAILED: $*"; [ ! -f "$work/app.log" ] || { echo "app output:"; cat "$work/app.log"; }; exit 1; }
 
 # A display of our own: checks side by side must not click into each other's windows.
-# Large enough for a window at 200 %.
-Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+# Large enough for a window at 200 %. No reset when its last client leaves (the app's own
+# check for a display is one): a resetting server refuses whoever connects meanwhile.
+Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp -noreset 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 display_pid=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(cat "$work/display")
+# Under load the number can be written before the display answers: wait until it does.
+for _ in $(seq 100); do
+    xdotool getdisplaygeometry > /dev/null 2>&1 && break
+    kill -0 "$display_pid" 2> /dev/null || fail "Xvfb on $DISPLAY ended: $(cat "$work/xvfb.log")"
+    sleep 0.1
+done
+xdotool getdisplaygeometry > /dev/null 2>&1 || fail "Xvfb did not answer on $DISPLAY"
 
 # One server name per build folder and app: a run cut short leaves an entry that the
 # next run of the same check takes over, and other checks never collide with it. A check

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -17,13 +18,15 @@
 namespace testsupport
 {
 /** pluginval's state-restoration check, round after round with new random values: every
-    parameter set at random and left to the processor's timers to settle, a save, other
-    random values as a host sends them, a restore on the message thread, and then, before
-    any timer can run, every parameter read back as saved. The IDs in restoredOff come back
-    off whatever was saved: a restored project never starts by itself. */
-inline void expectEveryParameterRestored (juce::AudioProcessor& processor, const juce::StringArray& restoredOff, int rounds = 20)
+    parameter set at random and settled as the processor's timer settles them (mirror, the
+    processor's own mirroring of its state into its parameters, called where the timer
+    would call it: waiting for the timer itself lost the race on a busy machine), a save,
+    other random values as a host sends them, a restore on the message thread, and then,
+    before any timer can run, every parameter read back as saved. The IDs in restoredOff
+    come back off whatever was saved: a restored project never starts by itself. */
+inline void expectEveryParameterRestored (juce::AudioProcessor& processor, const juce::StringArray& restoredOff,
+                                          const std::function<void()>& mirror, int rounds = 20)
 {
-    constexpr int timerTicks = 100;   // a few ticks of the processors' 30 Hz timers
     juce::Random random (16);
     const auto& parameters = processor.getParameters();
 
@@ -33,7 +36,7 @@ inline void expectEveryParameterRestored (juce::AudioProcessor& processor, const
         for (auto* p : parameters)
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
                 ranged->setValueNotifyingHost (ranged->convertTo0to1 (ranged->convertFrom0to1 (random.nextFloat())));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (timerTicks);
+        mirror();
 
         std::vector<float> saved;
         for (const auto* p : parameters)

@@ -1,4 +1,5 @@
 #include "BlockProcessingFixture.h"
+#include "tests/support/ScopedPluginFormat.h"
 #include "tests/support/SavedState.h"
 
 #include <algorithm>
@@ -215,6 +216,43 @@ TEST (BlockProcessingTable, TransportJumpOfMoreThanATenthOfASecondRestarts)
         auto restarted = freshStart;
         restarted.insert (restarted.begin(), noteOff (1, 60, 0));
         EXPECT_EQ (rig.run (rig.blockSize), c.restarts ? restarted : Messages {});
+    }
+}
+
+// An LV2 host sends its position when its transport changes, not with every block: the
+// engine plays on, and the time counted meanwhile meets the host's next position.
+TEST (BlockProcessingTable, APositionSentOnceHoldsOnlyWhereTheFormatSendsItOnChange)
+{
+    using Format = juce::AudioProcessor::WrapperType;
+    struct Case { Format format; bool playsOn; };
+    const Case cases[] = { { Format::wrapperType_LV2, true }, { Format::wrapperType_VST3, false }, { Format::wrapperType_Undefined, false } };
+    constexpr int silentBlocks = 10;   // longer than the 100 ms a jump needs
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (c.format));
+        const auto rig = [&c]
+        {
+            const testsupport::ScopedPluginFormat format (c.format);
+            return std::make_unique<ProcessorRig>();
+        }();
+        rig->playChord (0, { 60 });
+        rig->playHead.play (441000);
+        rig->run (rig->blockSize);
+
+        rig->playHead.hasPosition = false;
+        Messages meanwhile;
+        for (int i = 0; i < silentBlocks; ++i)
+            for (const auto& m : rig->run (rig->blockSize))
+                meanwhile.push_back (m);
+        EXPECT_EQ (meanwhile, c.playsOn ? Messages {} : Messages { noteOff (1, 60, 0) });
+
+        if (c.playsOn)
+        {
+            rig->playHead.hasPosition = true;
+            rig->playHead.play (441000 + (silentBlocks + 1) * rig->blockSize);
+            EXPECT_EQ (rig->run (rig->blockSize), Messages {}) << "no jump, so no restart";
+        }
     }
 }
 

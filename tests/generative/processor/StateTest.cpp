@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using testsupport::load;
@@ -148,7 +150,7 @@ TEST (State, TheEditorsZoomComesBackWithTheProjectAndOlderStatesHaveNone)
 TEST (State, EveryParameterReadsAsSavedAsSoonAsARestoreReturns)
 {
     DrovaneV2Processor processor;
-    testsupport::expectEveryParameterRestored (processor, { "run" });
+    testsupport::expectEveryParameterRestored (processor, { "run" }, [&] { processor.syncRootButtons(); });
 }
 
 // Nothing that began before a restore (the timer mirroring the root into the key buttons,
@@ -157,6 +159,62 @@ TEST (State, RestoresHoldWhileTimersAudioAndOtherProcessesRun)
 {
     DrovaneV2Processor processor, reference;
     testsupport::expectRestoresHoldWhileEverythingRuns (processor, reference);
+}
+
+// A host may deliver a root change on a thread of its own while another thread restores
+// (a validator's queued values flushed on its message thread): a change whose parameter
+// was written before the restore began must not outlast it. A listener of the test holds
+// each delivery between the parameter's write and the processor hearing of it until the
+// restore has begun.
+TEST (State, ARootChangeDeliveredWhileARestoreRunsDoesNotOutlastIt)
+{
+    DrovaneV2Processor processor;
+    constexpr int savedRoot = 2;
+    processor.requestRoot (savedRoot);
+    const auto state = save (processor);
+
+    struct HoldUntilRestoreBegins : juce::AudioProcessorValueTreeState::Listener
+    {
+        explicit HoldUntilRestoreBegins (DrovaneV2Processor& p) : processor (p) {}
+
+        void parameterChanged (const juce::String&, float) override
+        {
+            if (std::this_thread::get_id() != deliveryThread.load())
+                return;
+            const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+            while (processor.currentRoot.load() != savedRoot && juce::Time::getMillisecondCounter() < deadline)
+                std::this_thread::yield();
+        }
+
+        DrovaneV2Processor& processor;
+        std::atomic<std::thread::id> deliveryThread {};
+    } hold { processor };
+
+    const auto keyId = juce::String ("key_a");
+    processor.parameters.addParameterListener (keyId, &hold);   // heard before the processor's own listener
+
+    for (int round = 0; round < 20; ++round)
+    {
+        processor.requestRoot (5);
+        auto* key = processor.parameters.getParameter (keyId);
+
+        std::thread delivery ([&]
+        {
+            hold.deliveryThread.store (std::this_thread::get_id());
+            key->setValueNotifyingHost (1.0f);
+        });
+        while (key->getValue() < 0.5f)
+            std::this_thread::yield();
+        load (processor, state);
+        delivery.join();
+
+        EXPECT_EQ (processor.currentRoot.load(), savedRoot) << "round " << round;
+        processor.syncRootButtons();
+        EXPECT_EQ (plain (processor.parameters, "root"), (float) savedRoot) << "round " << round;
+        EXPECT_EQ (plain (processor.parameters, keyId), 0.0f) << "round " << round;
+    }
+
+    processor.parameters.removeParameterListener (keyId, &hold);
 }
 
 TEST (State, DataThatIsNotOurStateChangesNothing)
