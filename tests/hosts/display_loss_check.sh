@@ -7,7 +7,9 @@
 set -euo pipefail
 ostrevo=$2 velloran=$4
 lv2_path=$(dirname "$1"):$(dirname "$3")
-watch_seconds=3 run_seconds=25
+# Loading both bundles beside other host checks can take many seconds on two cores; the
+# ports are awaited up to port_seconds, well inside the hosts' run.
+watch_seconds=3 port_seconds=40 run_seconds=60
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/drovane-display-loss.XXXXXX")
 pids=() display_pid="" server=""
@@ -30,7 +32,7 @@ JACK_DEFAULT_SERVER=drovane-display-$(pwd | cksum | cut -d' ' -f1)
 export JACK_DEFAULT_SERVER
 jackd -n "$JACK_DEFAULT_SERVER" -r -t 5000 -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
 server=$!
-timeout 10 jack_wait -w > /dev/null 2>&1 || { cat "$work/jackd.log"; echo "JACK did not start"; exit 1; }
+timeout 30 jack_wait -w > /dev/null 2>&1 || { cat "$work/jackd.log"; echo "JACK did not start"; exit 1; }
 
 # Each jalv runs until its console input ends, long enough for the check to watch it.
 declare -A host
@@ -39,7 +41,7 @@ for name in ostrevo velloran; do
     host[$name]=$!; pids+=($!)
 done
 for port in ostrevo:out velloran:audio_out_1; do
-    for _ in $(seq 100); do jack_lsp 2> /dev/null | grep -qxF "$port" && break; sleep 0.1; done
+    for _ in $(seq $((port_seconds * 10))); do jack_lsp 2> /dev/null | grep -qxF "$port" && break; sleep 0.1; done
     jack_lsp 2> /dev/null | grep -qxF "$port" || { cat "$work"/*.log; echo "no JACK port $port"; exit 1; }
 done
 
