@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeySpectrum.h"
+#include "KeyPartials.h"
 
 #include <array>
 

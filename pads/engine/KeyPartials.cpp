@@ -1,5 +1,5 @@
 // A sound brought down to the analysis rate, its spectra, their partials and its tuning.
-#include "KeySpectrum.h"
+#include "KeyPartials.h"
 
 #include <algorithm>
 #include <array>
